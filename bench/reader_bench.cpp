@@ -1,0 +1,63 @@
+#include "reader/cif_reader.h"
+#include "reader/linker.h"
+#include "reader/tokens.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace {
+
+using namespace tarnwick;
+
+std::string ComponentText(int files)
+{
+    std::string text = "<COMPONENT>\r\nNAME = \"Widget Core\"\r\nCATEGORY = Driver\r\n"
+                       "LOCALROOT = \"Core\\Widget\"\r\nREFNAME = \"Widget.Core\"\r\n[FILES]\r\n";
+    for (int i = 0; i < files; ++i)
+        text += "\"src\\module_" + std::to_string(i) + "\\widget_file_" + std::to_string(i) + ".c\"\r\n";
+    return text + "[PARTS]\r\n\"Widget.Timer\"\r\n\"Widget.Clock\"\r\n<ENDCOMPONENT>\r\n";
+}
+
+void BM_Tokens(benchmark::State& state)
+{
+    const std::string text = ScannedText(ComponentText(200000));
+    for (auto _ : state) {
+        int32_t position = 1;
+        size_t count = 0;
+        while (!GetNextToken(text, position).empty())
+            ++count;
+        benchmark::DoNotOptimize(count);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_Tokens)->Unit(benchmark::kMillisecond);
+
+void BM_ReadCIFBuffer(benchmark::State& state)
+{
+    const std::string bytes = ComponentText(200000);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReadCIFBuffer(bytes, "f"));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_ReadCIFBuffer)->Unit(benchmark::kMillisecond);
+
+// 20,000 components with three parts each, every part naming a component further on.
+void BM_LinkParts(benchmark::State& state)
+{
+    const int components = static_cast<int>(state.range(0));
+    tCIFFiles table(components);
+    for (int i = 0; i < components; ++i) {
+        table[i].RefName = "\"Component." + std::to_string(i) + "\"";
+        for (int k = 1; k <= 3; ++k)
+            table[i].Parts.push_back({"\"COMPONENT." + std::to_string((i * 7 + k) % components) + "\"", 0});
+    }
+    for (auto _ : state) {
+        LinkParts(table);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * components);
+}
+BENCHMARK(BM_LinkParts)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+} // namespace

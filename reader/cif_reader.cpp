@@ -1,0 +1,187 @@
+#include "reader/cif_reader.h"
+
+#include "reader/error.h"
+#include "reader/tokens.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+namespace tarnwick {
+
+namespace {
+
+// Letters a to z turned into A to Z, every other byte unchanged.
+bool EqualsUpperCased(std::string_view token, std::string_view upperKeyword)
+{
+    if (token.size() != upperKeyword.size())
+        return false;
+    for (size_t i = 0; i < token.size(); ++i) {
+        char ch = token[i];
+        if (ch >= 'a' && ch <= 'z')
+            ch = static_cast<char>(ch - 'a' + 'A');
+        if (ch != upperKeyword[i])
+            return false;
+    }
+    return true;
+}
+
+enum class Keyword { None, Component, EndComponent, Project, Files, Parts, Name, Category, LocalRoot, RefName };
+
+// Tested in this order; a token with quotes in it never matches.
+Keyword KeywordOf(std::string_view token)
+{
+    static constexpr std::pair<std::string_view, Keyword> kKeywords[] = {
+        {"<COMPONENT>", Keyword::Component}, {"<ENDCOMPONENT>", Keyword::EndComponent},
+        {"[PROJECT]", Keyword::Project},     {"[FILES]", Keyword::Files},
+        {"[PARTS]", Keyword::Parts},         {"NAME", Keyword::Name},
+        {"CATEGORY", Keyword::Category},     {"LOCALROOT", Keyword::LocalRoot},
+        {"REFNAME", Keyword::RefName},
+    };
+    for (const auto& [word, keyword] : kKeywords)
+        if (EqualsUpperCased(token, word))
+            return keyword;
+    return Keyword::None;
+}
+
+enum class Section { None, Files, Parts };
+
+struct ReaderState {
+    Section section = Section::None;
+    bool waitName = false;
+    bool waitCategory = false;
+    bool waitLocalRoot = false;
+    bool waitRefName = false;
+    bool pairOpen = false;
+};
+
+void StoreValue(std::string_view token, ReaderState& state, tCIFfile& record)
+{
+    std::string value(token);
+    if (state.waitName)
+        record.Name = value;
+    if (state.waitCategory)
+        record.Category = value;
+    if (state.waitLocalRoot) {
+        // The cleaned root also replaces the value for every later store.
+        value = StripQuotes(value);
+        if (value.empty() || value.back() != '\\')
+            value.push_back('\\');
+        record.LocalRoot = value;
+    }
+    if (state.waitRefName)
+        record.RefName = value;
+    state.waitName = state.waitCategory = state.waitLocalRoot = state.waitRefName = false;
+
+    if (state.section == Section::Files) {
+        if (record.IsProject && state.pairOpen) {
+            record.Files.back().Value = std::move(value);
+            state.pairOpen = false;
+        } else {
+            record.Files.push_back({std::move(value), {}});
+            if (record.IsProject)
+                state.pairOpen = true;
+        }
+    } else if (state.section == Section::Parts) {
+        record.Parts.push_back({std::move(value), 0});
+    }
+}
+
+} // namespace
+
+std::string ScannedText(std::string_view bytes)
+{
+    const size_t nul = bytes.find('\0');
+    if (nul != std::string_view::npos)
+        bytes = bytes.substr(0, nul);
+    std::string text;
+    text.reserve(bytes.size() + bytes.size() / 16 + 2);
+    size_t lineStart = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const char ch = bytes[i];
+        if (ch != '\r' && ch != '\n')
+            continue;
+        text.append(bytes.data() + lineStart, i - lineStart);
+        text.append("\r\n");
+        if (ch == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            ++i;
+        lineStart = i + 1;
+    }
+    if (lineStart < bytes.size()) {
+        text.append(bytes.data() + lineStart, bytes.size() - lineStart);
+        text.append("\r\n");
+    }
+    return text;
+}
+
+tCIFfile ReadCIFBuffer(std::string_view bytes, const std::string& fileName)
+{
+    const std::string text = ScannedText(bytes);
+    tCIFfile record;
+    record.FileName = fileName;
+    ReaderState state;
+    int64_t position = 1;
+    for (std::string_view token = NextToken(text, position); !token.empty();
+         token = NextToken(text, position)) {
+        switch (KeywordOf(token)) {
+        case Keyword::Component:
+        case Keyword::EndComponent:
+            break;
+        case Keyword::Project:
+            record.IsProject = true;
+            break;
+        case Keyword::Files:
+            state.section = Section::Files;
+            break;
+        case Keyword::Parts:
+            state.section = Section::Parts;
+            break;
+        case Keyword::Name:
+            state.waitName = true;
+            break;
+        case Keyword::Category:
+            state.waitCategory = true;
+            break;
+        case Keyword::LocalRoot:
+            state.waitLocalRoot = true;
+            break;
+        case Keyword::RefName:
+            state.waitRefName = true;
+            break;
+        case Keyword::None:
+            StoreValue(token, state, record);
+            break;
+        }
+    }
+    return record;
+}
+
+std::string ReadWholeFile(const std::string& path)
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        throw CannotOpenFile(path, EISDIR);
+    struct FileCloser {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    errno = 0;
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file)
+        throw CannotOpenFile(path, errno ? errno : ENOENT);
+    std::string bytes;
+    char buffer[1 << 16];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
+        bytes.append(buffer, got);
+    if (std::ferror(file.get()))
+        throw CannotOpenFile(path, errno ? errno : EIO);
+    return bytes;
+}
+
+void ReadCIFFile(const std::string& path, tCIFfile& record)
+{
+    record = ReadCIFBuffer(ReadWholeFile(path), path);
+}
+
+} // namespace tarnwick

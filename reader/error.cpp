@@ -1,0 +1,14 @@
+#include "reader/error.h"
+
+#include <system_error>
+
+namespace tarnwick {
+
+Error::Error(const std::string& message) : std::runtime_error(message) {}
+
+Error CannotOpenFile(const std::string& path, int errorNumber)
+{
+    return Error("Cannot open file \"" + path + "\". " + std::generic_category().message(errorNumber));
+}
+
+} // namespace tarnwick

@@ -1,0 +1,28 @@
+#include "reader/linker.h"
+
+#include "reader/paths.h"
+
+#include <unordered_map>
+
+namespace tarnwick {
+
+void LinkParts(tCIFFiles& CIFFiles)
+{
+    // try_emplace keeps the lowest position of every name: the first match in table order.
+    std::unordered_map<std::string, int32_t> positionByName;
+    positionByName.reserve(CIFFiles.size());
+    for (size_t i = 0; i < CIFFiles.size(); ++i)
+        positionByName.try_emplace(UpperCase(CIFFiles[i].RefName), static_cast<int32_t>(i));
+
+    for (tCIFfile& component : CIFFiles) {
+        if (component.Parts.size() < 2)
+            continue;
+        for (tParts& part : component.Parts) {
+            const auto found = positionByName.find(UpperCase(part.RefName));
+            if (found != positionByName.end())
+                part.Index = found->second;
+        }
+    }
+}
+
+} // namespace tarnwick

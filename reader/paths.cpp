@@ -1,0 +1,114 @@
+#include "reader/paths.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace tarnwick {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsSeparator(char ch)
+{
+#ifdef _WIN32
+    return ch == '\\' || ch == '/' || ch == ':';
+#else
+    return ch == '/';
+#endif
+}
+
+size_t LastSeparator(std::string_view path)
+{
+    for (size_t i = path.size(); i > 0; --i)
+        if (IsSeparator(path[i - 1]))
+            return i - 1;
+    return std::string_view::npos;
+}
+
+bool Exists(const std::string& path)
+{
+    std::error_code ec;
+    return fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec;
+}
+
+} // namespace
+
+std::string ExtractFilePath(std::string_view path)
+{
+    const size_t last = LastSeparator(path);
+    return last == std::string_view::npos ? std::string() : std::string(path.substr(0, last + 1));
+}
+
+std::string ExtractFileName(std::string_view path)
+{
+    const size_t last = LastSeparator(path);
+    return std::string(last == std::string_view::npos ? path : path.substr(last + 1));
+}
+
+std::string ToPathText(std::string_view fileText)
+{
+    std::string result(fileText);
+    for (char& ch : result)
+        if (ch == '\\')
+            ch = '/';
+    return result;
+}
+
+std::string UpperCase(std::string_view s)
+{
+    std::string result(s);
+    for (char& ch : result)
+        if (ch >= 'a' && ch <= 'z')
+            ch = static_cast<char>(ch - 'a' + 'A');
+    return result;
+}
+
+const std::vector<std::string>& CaseInsensitiveResolver::Listing(const std::string& folder)
+{
+    auto [it, inserted] = listings_.try_emplace(folder);
+    if (inserted) {
+        std::error_code ec;
+        for (fs::directory_iterator entry(folder.empty() ? "." : folder, ec), end; !ec && entry != end;
+             entry.increment(ec))
+            it->second.push_back(entry->path().filename().string());
+    }
+    return it->second;
+}
+
+std::string CaseInsensitiveResolver::Resolve(const std::string& path)
+{
+    if (Exists(path))
+        return path;
+    // Walk the levels from the start; "found" always ends in a separator or is empty.
+    std::string found;
+    size_t levelStart = 0;
+    while (levelStart <= path.size()) {
+        size_t levelEnd = levelStart;
+        while (levelEnd < path.size() && path[levelEnd] != '/')
+            ++levelEnd;
+        const std::string level = path.substr(levelStart, levelEnd - levelStart);
+        const bool last = levelEnd >= path.size();
+        std::string next = found + level;
+        if (!level.empty() && level != "." && level != ".." && !Exists(next)) {
+            const std::string wanted = UpperCase(level);
+            const std::string* match = nullptr;
+            int matches = 0;
+            for (const std::string& name : Listing(found))
+                if (name.size() == wanted.size() && UpperCase(name) == wanted) {
+                    match = &name;
+                    ++matches;
+                }
+            if (matches != 1)
+                return path;
+            next = found + *match;
+        }
+        if (last)
+            return next;
+        found = next + '/';
+        levelStart = levelEnd + 1;
+    }
+    return path;
+}
+
+} // namespace tarnwick

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarnwick {
+
+// Up to and including the last path separator; empty when there is none.
+std::string ExtractFilePath(std::string_view path);
+
+// What follows the last path separator.
+std::string ExtractFileName(std::string_view path);
+
+// Text read from a project or component file, where folders are separated by
+// backslashes, turned into this platform's path text.
+std::string ToPathText(std::string_view fileText);
+
+// Letters a to z turned into A to Z, every other byte unchanged.
+std::string UpperCase(std::string_view s);
+
+// Finds files named with the wrong letter case, as projects written on case-blind
+// systems often do. The listings it reads are kept, so one resolver serves a whole run.
+class CaseInsensitiveResolver {
+public:
+    // path itself when it exists; otherwise the path found by matching each missing
+    // level case-insensitively against its folder, taking a level only when exactly
+    // one entry matches; path itself again when no such path is found.
+    std::string Resolve(const std::string& path);
+
+private:
+    const std::vector<std::string>& Listing(const std::string& folder);
+
+    std::map<std::string, std::vector<std::string>> listings_;
+};
+
+} // namespace tarnwick

@@ -1,0 +1,27 @@
+#include "reader/project_loader.h"
+
+#include "reader/cif_reader.h"
+#include "reader/linker.h"
+#include "reader/paths.h"
+#include "reader/tokens.h"
+
+namespace tarnwick {
+
+void LoadProject(const std::string& projectPath, tCIFFiles& CIFFiles, const LogSink& log)
+{
+    tCIFfile project;
+    ReadCIFFile(projectPath, project);
+    log("Parsing " + projectPath);
+
+    const std::string projectFolder = ExtractFilePath(projectPath);
+    CaseInsensitiveResolver resolver;
+    CIFFiles.resize(project.Files.size());
+    for (size_t i = 0; i < project.Files.size(); ++i) {
+        const std::string entryName = StripQuotes(project.Files[i].FileName);
+        ReadCIFFile(resolver.Resolve(projectFolder + ToPathText(entryName)), CIFFiles[i]);
+        log("Parsing " + entryName);
+    }
+    LinkParts(CIFFiles);
+}
+
+} // namespace tarnwick

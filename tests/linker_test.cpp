@@ -1,0 +1,56 @@
+#include "reader/linker.h"
+
+#include <gtest/gtest.h>
+
+namespace tarnwick {
+namespace {
+
+tCIFfile Component(std::string refName, std::vector<std::string> parts = {})
+{
+    tCIFfile component;
+    component.RefName = std::move(refName);
+    for (auto& part : parts)
+        component.Parts.push_back({std::move(part), 0});
+    return component;
+}
+
+std::vector<int32_t> Indexes(const tCIFfile& component)
+{
+    std::vector<int32_t> indexes;
+    for (const tParts& part : component.Parts)
+        indexes.push_back(part.Index);
+    return indexes;
+}
+
+TEST(LinkParts, LinksByReferenceNameFirstMatchWins)
+{
+    tCIFFiles table = {
+        Component("Main", {"board", "TIMER", "\"Timer\"", "Nothing", "Main"}),
+        Component("BOARD"),
+        Component("Timer"),
+        Component("timer"), // a later duplicate never wins
+        Component("\"Timer\""),
+    };
+    LinkParts(table);
+    // letter case ignored; quotes kept on both sides; unmatched keeps 0; itself links to itself
+    EXPECT_EQ(Indexes(table[0]), (std::vector<int32_t>{1, 2, 4, 0, 0}));
+}
+
+TEST(LinkParts, ASinglePartStaysUnlinked)
+{
+    tCIFFiles table = {Component("A", {"B"}), Component("B", {"A", "B"})};
+    table[0].Parts[0].Index = 7; // whatever it holds stays
+    LinkParts(table);
+    EXPECT_EQ(Indexes(table[0]), (std::vector<int32_t>{7}));
+    EXPECT_EQ(Indexes(table[1]), (std::vector<int32_t>{0, 1}));
+}
+
+TEST(LinkParts, OnlyLettersAToZAreFolded)
+{
+    tCIFFiles table = {Component("X", {"caf\xE9", "a_b"}), Component("CAF\xC9"), Component("A_B")};
+    LinkParts(table);
+    EXPECT_EQ(Indexes(table[0]), (std::vector<int32_t>{0, 2}));
+}
+
+} // namespace
+} // namespace tarnwick
