@@ -1,0 +1,108 @@
+#include "tree/check_propagation.h"
+
+namespace tarnwick {
+
+namespace {
+
+class Propagation {
+public:
+    Propagation(ComponentTree& tree, CheckWrites* writes) : tree_(tree), writes_(writes) {}
+
+    void Write(NodeId node, bool checked)
+    {
+        tree_.SetChecked(node, checked);
+        if (writes_)
+            writes_->push_back(node);
+    }
+
+    // Writes every descendant of top, except skip and its subtree (written already).
+    void WriteSubtree(NodeId top, bool checked, NodeId skip = kNoNode)
+    {
+        NodeId node = tree_.FirstChild(top);
+        while (node != kNoNode) {
+            NodeId next = kNoNode;
+            if (node != skip) {
+                Write(node, checked);
+                next = tree_.FirstChild(node);
+            }
+            // Climb until a sibling is found, staying inside top's subtree.
+            for (NodeId up = node; next == kNoNode && up != top; up = tree_.Parent(up))
+                next = tree_.NextSibling(up);
+            node = next == top ? kNoNode : next;
+        }
+    }
+
+    // Unchecks the run of checked ancestors directly above node.
+    void UncheckCheckedAncestors(NodeId node)
+    {
+        for (NodeId parent = tree_.Parent(node); parent != kNoNode && tree_.IsChecked(parent);
+             parent = tree_.Parent(parent))
+            Write(parent, false);
+    }
+
+    bool AllChildrenChecked(NodeId parent) const
+    {
+        for (NodeId child = tree_.FirstChild(parent); child != kNoNode; child = tree_.NextSibling(child))
+            if (!tree_.IsChecked(child))
+                return false;
+        return true;
+    }
+
+    void FromCheckedNode(NodeId node)
+    {
+        WriteSubtree(node, true);
+        // Going up, each ancestor that now has only checked children is checked and its
+        // whole subtree checked again; the branch just written needs no second pass.
+        for (NodeId below = node;;) {
+            const NodeId parent = tree_.Parent(below);
+            if (parent == kNoNode || tree_.IsChecked(parent))
+                return;
+            const bool allChecked = AllChildrenChecked(parent);
+            Write(parent, allChecked);
+            if (!allChecked) {
+                UncheckCheckedAncestors(parent);
+                return;
+            }
+            WriteSubtree(parent, true, below);
+            below = parent;
+        }
+    }
+
+    void FromUncheckedNode(NodeId node, bool carryDown)
+    {
+        UncheckCheckedAncestors(node);
+        if (carryDown)
+            WriteSubtree(node, false);
+    }
+
+private:
+    ComponentTree& tree_;
+    CheckWrites* writes_;
+};
+
+} // namespace
+
+void tvToggleCheckbox(ComponentTree& tree, NodeId node, bool carryDown, CheckWrites* writes)
+{
+    Propagation propagation(tree, writes);
+    if (tree.IsChecked(node))
+        propagation.FromCheckedNode(node);
+    else
+        propagation.FromUncheckedNode(node, carryDown);
+}
+
+CheckWrites MouseFlip(ComponentTree& tree, NodeId node)
+{
+    CheckWrites writes{node};
+    tree.SetChecked(node, !tree.IsChecked(node));
+    tvToggleCheckbox(tree, node, true, &writes);
+    return writes;
+}
+
+CheckWrites KeyboardFlip(ComponentTree& tree, NodeId node)
+{
+    tree.SetChecked(node, !tree.IsChecked(node));
+    return {node};
+}
+
+} // namespace tarnwick

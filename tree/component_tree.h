@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace tarnwick {
+
+using NodeId = uint32_t;
+inline constexpr NodeId kNoNode = UINT32_MAX;
+
+// The payload of one node: the full path of the file the node stands for.
+struct TRecData {
+    std::string Path;
+};
+
+// The project's nodes as plain data: texts, payload paths, check states and the shape.
+// Nodes are never removed one by one; a new project gets a new tree. Texts and paths live
+// in arenas owned by the tree, and the folders that begin many paths are stored once, so
+// that a node costs about a hundred bytes.
+class ComponentTree {
+public:
+    ComponentTree();
+    ComponentTree(ComponentTree&&) noexcept;
+    ComponentTree& operator=(ComponentTree&&) noexcept;
+    ~ComponentTree();
+
+    // Appends a node with text after the existing children of parent (after the top-level
+    // nodes when parent is kNoNode). It starts unchecked, collapsed and without payload.
+    NodeId AddChild(NodeId parent, std::string_view text);
+    // Attaches the payload whose Path is folder followed by name; folders are shared.
+    void SetPayload(NodeId node, std::string_view folder, std::string_view name);
+
+    size_t Count() const { return nodes_.size(); }
+    bool Empty() const { return nodes_.empty(); }
+
+    // The first top-level node, kNoNode for an empty tree.
+    NodeId GetFirstNode() const { return topLevel_.empty() ? kNoNode : topLevel_.front(); }
+    NodeId Parent(NodeId node) const { return nodes_[node].parent; }
+    NodeId FirstChild(NodeId node) const;
+    NodeId NextSibling(NodeId node) const;
+    // The node after node in depth-first pre-order, kNoNode after the last.
+    NodeId NextPreOrder(NodeId node) const;
+
+    // Children of parent by position; parent kNoNode means the top level.
+    size_t ChildCount(NodeId parent) const;
+    NodeId Child(NodeId parent, size_t row) const;
+    // The node's position among its parent's children.
+    size_t Row(NodeId node) const { return nodes_[node].row; }
+
+    std::string_view Text(NodeId node) const { return nodes_[node].text; }
+    bool HasPayload(NodeId node) const { return nodes_[node].payloadFolder != kNoFolder; }
+    // The payload's Path; empty for a node without payload.
+    std::string Path(NodeId node) const;
+
+    bool IsChecked(NodeId node) const { return nodes_[node].checked; }
+    void SetChecked(NodeId node, bool checked) { nodes_[node].checked = checked; }
+    bool Expanded(NodeId node) const { return nodes_[node].expanded; }
+    void SetExpanded(NodeId node, bool expanded) { nodes_[node].expanded = expanded; }
+
+    // Calls visit(node) for every node in depth-first pre-order.
+    template <class Visit>
+    void ForEachPreOrder(Visit&& visit) const
+    {
+        for (NodeId node = GetFirstNode(); node != kNoNode; node = NextPreOrder(node))
+            visit(node);
+    }
+
+    // Releases every node and payload.
+    void Clear();
+
+    // Bytes held by the tree, for measuring.
+    size_t MemoryUsed() const;
+
+private:
+    static constexpr uint32_t kNoFolder = UINT32_MAX;
+
+    struct Node {
+        std::string_view text;
+        std::string_view payloadName;
+        std::vector<NodeId> children;
+        NodeId parent;
+        uint32_t row;
+        uint32_t payloadFolder;
+        bool checked;
+        bool expanded;
+    };
+
+    std::string_view Store(std::string_view text);
+
+    std::vector<Node> nodes_;
+    std::vector<NodeId> topLevel_;
+    // Texts are copied into fixed chunks so that views into them stay valid.
+    std::vector<std::unique_ptr<char[]>> chunks_;
+    size_t chunkUsed_ = 0;
+    size_t chunkSize_ = 0;
+    size_t arenaBytes_ = 0;
+    std::deque<std::string> folders_;
+    std::unordered_map<std::string_view, uint32_t> folderIds_;
+};
+
+} // namespace tarnwick

@@ -1,0 +1,125 @@
+#include "tree/tree_builder.h"
+
+#include "reader/error.h"
+#include "reader/paths.h"
+#include "reader/project_loader.h"
+#include "reader/tokens.h"
+
+#include <vector>
+
+namespace tarnwick {
+
+namespace {
+
+class TreeBuilder {
+public:
+    TreeBuilder(const tCIFFiles& CIFFiles, const std::string& projectFolder, const LogSink& log,
+                const TreeLimits& limits)
+        : CIFFiles_(CIFFiles), projectFolder_(projectFolder), log_(log), limits_(limits),
+          onPath_(CIFFiles.size(), false), cycleLogged_(CIFFiles.size(), false)
+    {
+    }
+
+    // The subtree of CIFFiles[index] below parent. Parts are followed with an explicit
+    // stack: how deep they nest is up to the project.
+    void AddCIFNode(size_t index, NodeId parent)
+    {
+        AddComponent(index, parent);
+        while (!stack_.empty()) {
+            Frame& frame = stack_.back();
+            const std::vector<tParts>& parts = CIFFiles_[frame.component].Parts;
+            if (frame.nextPart < parts.size()) {
+                const auto partIndex = static_cast<size_t>(parts[frame.nextPart++].Index);
+                if (partIndex < CIFFiles_.size())
+                    AddComponent(partIndex, frame.node);
+                continue;
+            }
+            onPath_[frame.component] = false;
+            stack_.pop_back();
+        }
+    }
+
+    ComponentTree tree;
+
+private:
+    struct Frame {
+        size_t component;
+        NodeId node;
+        size_t nextPart;
+    };
+
+    NodeId Add(NodeId parent, std::string_view text)
+    {
+        if (tree.Count() >= limits_.maxNodes)
+            throw Error("The project is too large to show: its tree would have more than " +
+                        std::to_string(limits_.maxNodes) + " nodes.");
+        return tree.AddChild(parent, text);
+    }
+
+    // The component's node and file nodes; its parts are left to the caller's stack.
+    void AddComponent(size_t index, NodeId parent)
+    {
+        const tCIFfile& component = CIFFiles_[index];
+        const std::string refName = StripQuotes(component.RefName);
+        const NodeId node = Add(parent, refName);
+        tree.SetPayload(node, ExtractFilePath(component.FileName), ExtractFileName(component.FileName));
+
+        if (onPath_[index]) {
+            // Its contents are already being shown above this place; showing them again
+            // here would never end.
+            if (!cycleLogged_[index]) {
+                cycleLogged_[index] = true;
+                log_("Not expanded again: " + refName + " contains itself through its parts (" +
+                     component.FileName + ")");
+            }
+            return;
+        }
+
+        const std::string folder = projectFolder_ + ToPathText(StripQuotes(component.LocalRoot));
+        for (const tFiles& file : component.Files) {
+            const std::string text = StripQuotes(file.FileName);
+            const NodeId fileNode = Add(node, text);
+            tree.SetPayload(fileNode, folder, ToPathText(text));
+        }
+        if (component.Parts.size() >= 2) {
+            onPath_[index] = true;
+            stack_.push_back({index, node, 0});
+        }
+    }
+
+    const tCIFFiles& CIFFiles_;
+    const std::string& projectFolder_;
+    const LogSink& log_;
+    const TreeLimits& limits_;
+    std::vector<bool> onPath_;
+    std::vector<bool> cycleLogged_;
+    std::vector<Frame> stack_;
+};
+
+} // namespace
+
+ComponentTree BuildTree(const tCIFFiles& CIFFiles, const std::string& projectPath, const LogSink& log,
+                        const TreeLimits& limits)
+{
+    const std::string projectFolder = ExtractFilePath(projectPath);
+    const std::string projectName = ExtractFileName(projectPath);
+    TreeBuilder builder(CIFFiles, projectFolder, log, limits);
+    ComponentTree& tree = builder.tree;
+
+    const NodeId projectNode = tree.AddChild(kNoNode, projectName);
+    tree.SetPayload(projectNode, projectFolder, projectName);
+    for (size_t i = 0; i < CIFFiles.size(); ++i)
+        if (UpperCase(CIFFiles[i].Category) != "MODULEPART")
+            builder.AddCIFNode(i, projectNode);
+    tree.SetExpanded(projectNode, true);
+    return std::move(builder.tree);
+}
+
+ComponentTree OpenProject(const std::string& projectPath, tCIFFiles& CIFFiles, const LogSink& log,
+                          const TreeLimits& limits)
+{
+    LoadProject(projectPath, CIFFiles, log);
+    return BuildTree(CIFFiles, projectPath, log, limits);
+}
+
+} // namespace tarnwick

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "reader/cif_record.h"
+#include "reader/log_sink.h"
+#include "tree/component_tree.h"
+
+#include <string>
+
+namespace tarnwick {
+
+// The most nodes one project's tree may hold; an open that would pass it fails.
+inline constexpr size_t kMaxTreeNodes = 5'000'000;
+
+struct TreeLimits {
+    size_t maxNodes = kMaxTreeNodes;
+};
+
+// Builds the tree of a loaded and linked project: the project node, one subtree per
+// component whose category is not MODULEPART, and below each component its files and,
+// when it has two or more parts, its parts' subtrees. A component met again on its own
+// path down gets its node but nothing below it, with one log line. Throws Error when the
+// tree would pass the limit. The project node comes out expanded.
+ComponentTree BuildTree(const tCIFFiles& CIFFiles, const std::string& projectPath, const LogSink& log,
+                        const TreeLimits& limits = {});
+
+// The whole open after the dialog: loads projectPath into CIFFiles and builds its tree.
+// Throws Error when a file cannot be opened or the tree is too large.
+ComponentTree OpenProject(const std::string& projectPath, tCIFFiles& CIFFiles, const LogSink& log,
+                          const TreeLimits& limits = {});
+
+} // namespace tarnwick
