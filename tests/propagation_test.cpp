@@ -80,7 +80,7 @@ TEST_F(PropagationTest, ClickAfterSpaceBrokeTheRule)
         {"unchecked parent unchecks checked ancestors", {"R"}, "a1", "a1"},
     };
     for (const Case& c : cases) {
-        for (const std::string& name : {"R", "A", "a1", "a2", "B", "b1"})
+        for (const char* name : {"R", "A", "a1", "a2", "B", "b1"})
             tree.SetChecked(ids[name], false);
         for (const std::string& name : c.spaces)
             Space(name);

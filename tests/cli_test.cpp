@@ -1,0 +1,135 @@
+#include "cli/cli_app.h"
+#include "test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace tarnwick {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CliRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+CliRun Cli(std::vector<std::string> args)
+{
+    std::ostringstream out, err;
+    const int status = RunCli(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+// Demo.veb with Widget.Core (widget.c, widget.h, two Widget.Timer parts) and the
+// module part Widget.Timer (timer.c).
+class CliTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        project = folder.Write("Demo/Demo.veb", "[PROJECT]\r\n[FILES]\r\n\"Core\\Widget.cif\" = \"1\"\r\n"
+                                                "\"Core\\Timer.cif\" = \"1\"\r\n");
+        folder.Write("Demo/Core/Widget.cif",
+                     "<COMPONENT>\r\nCATEGORY = Driver\r\nLOCALROOT = \"Core\\Widget\"\r\nREFNAME = \"Widget.Core\"\r\n"
+                     "[FILES]\r\n\"widget.c\"\r\n\"widget.h\"\r\n[PARTS]\r\n\"Widget.Timer\"\r\n\"widget.timer\"\r\n");
+        folder.Write("Demo/Core/Timer.cif", "<COMPONENT>\r\nCATEGORY = ModulePart\r\nLOCALROOT = \"Core\\Timer\"\r\n"
+                                            "REFNAME = \"Widget.Timer\"\r\n[FILES]\r\n\"timer.c\"");
+        folder.Write("Demo/Core/Widget/widget.c", "c");
+        folder.Write("Demo/Core/Widget/widget.h", "h");
+        folder.Write("Demo/Core/Timer/timer.c", "t");
+        demo = folder.text() + "Demo/";
+    }
+
+    test::TempFolder folder;
+    std::string project;
+    std::string demo;
+};
+
+TEST_F(CliTest, TreePrintsEveryNodeWithItsStateAndPath)
+{
+    const CliRun run = Cli({"tree", project, "--check", "Demo.veb/Widget.Core/Widget.Timer/timer.c"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "Parsing " + project + "\nParsing Core\\Widget.cif\nParsing Core\\Timer.cif\n");
+    // Both places named Widget.Timer are clicked, so Widget.Core fills up but widget.c keeps it open.
+    EXPECT_EQ(run.out, "[ ] Demo.veb\t" + project + "\n"
+                       "  [ ] Widget.Core\t" + demo + "Core/Widget.cif\n"
+                       "    [ ] widget.c\t" + demo + "Core/Widget/widget.c\n"
+                       "    [ ] widget.h\t" + demo + "Core/Widget/widget.h\n"
+                       "    [x] Widget.Timer\t" + demo + "Core/Timer.cif\n"
+                       "      [x] timer.c\t" + demo + "Core/Timer/timer.c\n"
+                       "    [x] Widget.Timer\t" + demo + "Core/Timer.cif\n"
+                       "      [x] timer.c\t" + demo + "Core/Timer/timer.c\n");
+}
+
+TEST_F(CliTest, ClicksApplyInOrder)
+{
+    const CliRun run = Cli({"tree", project, "--check", "Demo.veb", "--uncheck", "Demo.veb/Widget.Core/widget.h"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("[ ] Demo.veb"), std::string::npos);
+    EXPECT_NE(run.out.find("[ ] widget.h"), std::string::npos);
+    EXPECT_NE(run.out.find("[x] widget.c"), std::string::npos);
+}
+
+TEST_F(CliTest, CopyPrintsTheLogAndCopies)
+{
+    const std::string dest = folder.text() + "out";
+    const CliRun run = Cli({"copy", project, dest, "--check", "Demo.veb/Widget.Core/widget.h"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "Parsing " + project + "\nParsing Core\\Widget.cif\nParsing Core\\Timer.cif\n"
+                       "Copy " + demo + "Core/Widget/widget.h to " + dest + "/Core/Widget/widget.h\n");
+    EXPECT_EQ(test::ReadText(dest + "/Core/Widget/widget.h"), "h");
+}
+
+TEST_F(CliTest, FailedCopyExitsWithOne)
+{
+    fs::remove(demo + "Core/Widget/widget.h");
+    const CliRun run = Cli({"copy", project, folder.text() + "out", "--check", "Demo.veb/Widget.Core"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("Error in coping " + demo + "Core/Widget/widget.h TO "), std::string::npos);
+    EXPECT_TRUE(fs::exists(folder.text() + "out/Core/Widget/widget.c"));
+}
+
+TEST_F(CliTest, BadInputGivesOneLineAndStatusTwo)
+{
+    folder.Write("a-file", "x");
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {"no command", {}, "tarnwick-cli: no command given (see tarnwick-cli --help)\n"},
+        {"unknown option", {"tree", project, "--frob"}, "tarnwick-cli: unknown option --frob (see tarnwick-cli --help)\n"},
+        {"missing NODE", {"tree", project, "--check"}, "tarnwick-cli: --check needs a NODE (see tarnwick-cli --help)\n"},
+        {"missing DEST", {"copy", project}, "tarnwick-cli: copy needs a PROJECT and a DEST (see tarnwick-cli --help)\n"},
+        {"unknown command", {"move", project}, "tarnwick-cli: unknown command move (see tarnwick-cli --help)\n"},
+        {"NODE matching nothing",
+         {"copy", project, folder.text() + "out", "--check", "Demo.veb/Nothing"},
+         "tarnwick-cli: no node is named Demo.veb/Nothing\n"},
+        {"missing project",
+         {"copy", folder.text() + "none.veb", folder.text() + "out"},
+         "tarnwick-cli: Cannot open file \"" + folder.text() + "none.veb\". No such file or directory\n"},
+        {"DEST is a file",
+         {"copy", project, folder.text() + "a-file", "--check", "Demo.veb"},
+         "tarnwick-cli: DEST is not a folder: " + folder.text() + "a-file\n"},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = Cli(c.args);
+        EXPECT_EQ(run.status, 2) << c.name;
+        EXPECT_EQ(run.err, c.err) << c.name;
+        EXPECT_FALSE(fs::exists(folder.text() + "out")) << c.name;
+    }
+}
+
+TEST(Cli, VersionAndHelp)
+{
+    EXPECT_EQ(Cli({"--version"}).out, "tarnwick-cli 1.0.0.0\n");
+    const CliRun help = Cli({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: tarnwick-cli tree PROJECT", 0), 0u);
+}
+
+} // namespace
+} // namespace tarnwick
