@@ -14,67 +14,86 @@ ComponentTree::ComponentTree(ComponentTree&&) noexcept = default;
 ComponentTree& ComponentTree::operator=(ComponentTree&&) noexcept = default;
 ComponentTree::~ComponentTree() = default;
 
-std::string_view ComponentTree::Store(std::string_view text)
+const char* ComponentTree::Store(std::string_view first, std::string_view second)
 {
-    if (text.empty())
-        return {};
-    if (chunks_.empty() || chunkSize_ - chunkUsed_ < text.size()) {
-        chunkSize_ = std::max(kChunkSize, text.size());
+    const size_t size = first.size() + second.size();
+    if (size == 0)
+        return nullptr;
+    if (chunks_.empty() || chunkSize_ - chunkUsed_ < size) {
+        chunkSize_ = std::max(kChunkSize, size);
         chunks_.push_back(std::make_unique<char[]>(chunkSize_));
         chunkUsed_ = 0;
         arenaBytes_ += chunkSize_;
     }
     char* start = chunks_.back().get() + chunkUsed_;
-    std::memcpy(start, text.data(), text.size());
-    chunkUsed_ += text.size();
-    return {start, text.size()};
+    std::memcpy(start, first.data(), first.size());
+    if (!second.empty())
+        std::memcpy(start + first.size(), second.data(), second.size());
+    chunkUsed_ += size;
+    return start;
 }
 
 NodeId ComponentTree::AddChild(NodeId parent, std::string_view text)
 {
-    const auto id = static_cast<NodeId>(nodes_.size());
-    std::vector<NodeId>& siblings = parent == kNoNode ? topLevel_ : nodes_[parent].children;
+    const auto id = static_cast<NodeId>(count_);
+    if ((count_ & (kBlockSize - 1)) == 0)
+        blocks_.push_back(std::make_unique<Node[]>(kBlockSize));
+    std::vector<NodeId>& siblings = parent == kNoNode ? topLevel_ : At(parent).children;
     const auto row = static_cast<uint32_t>(siblings.size());
     siblings.push_back(id);
-    nodes_.push_back(Node{Store(text), {}, {}, parent, row, kNoFolder, false, false});
+    At(id) = Node{Store(text), static_cast<uint32_t>(text.size()), 0, {}, parent, row, kNoFolder, false, false, true};
+    ++count_;
     return id;
 }
 
-void ComponentTree::SetPayload(NodeId node, std::string_view folder, std::string_view name)
+uint32_t ComponentTree::InternFolder(std::string_view folder)
 {
     auto found = folderIds_.find(folder);
     if (found == folderIds_.end()) {
         const std::string& stored = folders_.emplace_back(folder);
         found = folderIds_.emplace(stored, static_cast<uint32_t>(folders_.size() - 1)).first;
     }
-    Node& target = nodes_[node];
-    target.payloadFolder = found->second;
-    // A file node's name is its text: share the bytes instead of storing them twice.
-    target.payloadName = name == target.text ? target.text : Store(name);
+    return found->second;
+}
+
+void ComponentTree::SetPayload(NodeId node, std::string_view folder, std::string_view name)
+{
+    SetPayload(node, InternFolder(folder), name);
+}
+
+void ComponentTree::SetPayload(NodeId node, uint32_t folderId, std::string_view name)
+{
+    Node& target = At(node);
+    target.payloadFolder = folderId;
+    target.nameLength = static_cast<uint32_t>(name.size());
+    // A file node's name is mostly its text: share the bytes instead of storing them twice.
+    target.nameIsText = name == std::string_view(target.text, target.textLength);
+    if (!target.nameIsText)
+        target.text = Store(std::string_view(target.text, target.textLength), name);
 }
 
 std::string ComponentTree::Path(NodeId node) const
 {
-    const Node& n = nodes_[node];
+    const Node& n = At(node);
     if (n.payloadFolder == kNoFolder)
         return {};
     std::string path;
     const std::string& folder = folders_[n.payloadFolder];
-    path.reserve(folder.size() + n.payloadName.size());
-    path.append(folder).append(n.payloadName);
+    path.reserve(folder.size() + n.nameLength);
+    path.append(folder).append(n.nameIsText ? n.text : n.text + n.textLength, n.nameLength);
     return path;
 }
 
 NodeId ComponentTree::FirstChild(NodeId node) const
 {
-    const auto& children = nodes_[node].children;
+    const auto& children = At(node).children;
     return children.empty() ? kNoNode : children.front();
 }
 
 NodeId ComponentTree::NextSibling(NodeId node) const
 {
-    const Node& n = nodes_[node];
-    const std::vector<NodeId>& siblings = n.parent == kNoNode ? topLevel_ : nodes_[n.parent].children;
+    const Node& n = At(node);
+    const std::vector<NodeId>& siblings = n.parent == kNoNode ? topLevel_ : At(n.parent).children;
     return n.row + 1 < siblings.size() ? siblings[n.row + 1] : kNoNode;
 }
 
@@ -83,7 +102,7 @@ NodeId ComponentTree::NextPreOrder(NodeId node) const
     const NodeId child = FirstChild(node);
     if (child != kNoNode)
         return child;
-    for (NodeId up = node; up != kNoNode; up = nodes_[up].parent) {
+    for (NodeId up = node; up != kNoNode; up = At(up).parent) {
         const NodeId sibling = NextSibling(up);
         if (sibling != kNoNode)
             return sibling;
@@ -93,12 +112,12 @@ NodeId ComponentTree::NextPreOrder(NodeId node) const
 
 size_t ComponentTree::ChildCount(NodeId parent) const
 {
-    return parent == kNoNode ? topLevel_.size() : nodes_[parent].children.size();
+    return parent == kNoNode ? topLevel_.size() : At(parent).children.size();
 }
 
 NodeId ComponentTree::Child(NodeId parent, size_t row) const
 {
-    const std::vector<NodeId>& children = parent == kNoNode ? topLevel_ : nodes_[parent].children;
+    const std::vector<NodeId>& children = parent == kNoNode ? topLevel_ : At(parent).children;
     return row < children.size() ? children[row] : kNoNode;
 }
 
@@ -106,10 +125,10 @@ void ComponentTree::Clear() { *this = ComponentTree(); }
 
 size_t ComponentTree::MemoryUsed() const
 {
-    size_t bytes = sizeof(*this) + nodes_.capacity() * sizeof(Node) + topLevel_.capacity() * sizeof(NodeId) +
-                   arenaBytes_;
-    for (const Node& node : nodes_)
-        bytes += node.children.capacity() * sizeof(NodeId);
+    size_t bytes = sizeof(*this) + blocks_.size() * kBlockSize * sizeof(Node) +
+                   blocks_.capacity() * sizeof(void*) + topLevel_.capacity() * sizeof(NodeId) + arenaBytes_;
+    for (size_t i = 0; i < count_; ++i)
+        bytes += At(static_cast<NodeId>(i)).children.capacity() * sizeof(NodeId);
     for (const std::string& folder : folders_)
         bytes += sizeof(std::string) + folder.capacity() + 2 * sizeof(void*) + sizeof(uint32_t);
     return bytes;

@@ -34,13 +34,16 @@ public:
     NodeId AddChild(NodeId parent, std::string_view text);
     // Attaches the payload whose Path is folder followed by name; folders are shared.
     void SetPayload(NodeId node, std::string_view folder, std::string_view name);
+    // The same with a folder from InternFolder, for callers that add many nodes per folder.
+    void SetPayload(NodeId node, uint32_t folderId, std::string_view name);
+    uint32_t InternFolder(std::string_view folder);
 
-    size_t Count() const { return nodes_.size(); }
-    bool Empty() const { return nodes_.empty(); }
+    size_t Count() const { return count_; }
+    bool Empty() const { return count_ == 0; }
 
     // The first top-level node, kNoNode for an empty tree.
     NodeId GetFirstNode() const { return topLevel_.empty() ? kNoNode : topLevel_.front(); }
-    NodeId Parent(NodeId node) const { return nodes_[node].parent; }
+    NodeId Parent(NodeId node) const { return At(node).parent; }
     NodeId FirstChild(NodeId node) const;
     NodeId NextSibling(NodeId node) const;
     // The node after node in depth-first pre-order, kNoNode after the last.
@@ -50,17 +53,17 @@ public:
     size_t ChildCount(NodeId parent) const;
     NodeId Child(NodeId parent, size_t row) const;
     // The node's position among its parent's children.
-    size_t Row(NodeId node) const { return nodes_[node].row; }
+    size_t Row(NodeId node) const { return At(node).row; }
 
-    std::string_view Text(NodeId node) const { return nodes_[node].text; }
-    bool HasPayload(NodeId node) const { return nodes_[node].payloadFolder != kNoFolder; }
+    std::string_view Text(NodeId node) const { return {At(node).text, At(node).textLength}; }
+    bool HasPayload(NodeId node) const { return At(node).payloadFolder != kNoFolder; }
     // The payload's Path; empty for a node without payload.
     std::string Path(NodeId node) const;
 
-    bool IsChecked(NodeId node) const { return nodes_[node].checked; }
-    void SetChecked(NodeId node, bool checked) { nodes_[node].checked = checked; }
-    bool Expanded(NodeId node) const { return nodes_[node].expanded; }
-    void SetExpanded(NodeId node, bool expanded) { nodes_[node].expanded = expanded; }
+    bool IsChecked(NodeId node) const { return At(node).checked; }
+    void SetChecked(NodeId node, bool checked) { At(node).checked = checked; }
+    bool Expanded(NodeId node) const { return At(node).expanded; }
+    void SetExpanded(NodeId node, bool expanded) { At(node).expanded = expanded; }
 
     // Calls visit(node) for every node in depth-first pre-order.
     template <class Visit>
@@ -79,20 +82,30 @@ public:
 private:
     static constexpr uint32_t kNoFolder = UINT32_MAX;
 
+    // The payload's name is the text itself, or stored right after it.
     struct Node {
-        std::string_view text;
-        std::string_view payloadName;
+        const char* text;
+        uint32_t textLength;
+        uint32_t nameLength;
         std::vector<NodeId> children;
         NodeId parent;
         uint32_t row;
         uint32_t payloadFolder;
         bool checked;
         bool expanded;
+        bool nameIsText;
     };
 
-    std::string_view Store(std::string_view text);
+    // Nodes live in fixed blocks: no slack of a growing array, no moves as it grows.
+    static constexpr unsigned kBlockBits = 12;
+    static constexpr size_t kBlockSize = size_t{1} << kBlockBits;
 
-    std::vector<Node> nodes_;
+    Node& At(NodeId node) { return blocks_[node >> kBlockBits][node & (kBlockSize - 1)]; }
+    const Node& At(NodeId node) const { return blocks_[node >> kBlockBits][node & (kBlockSize - 1)]; }
+    const char* Store(std::string_view first, std::string_view second = {});
+
+    std::vector<std::unique_ptr<Node[]>> blocks_;
+    size_t count_ = 0;
     std::vector<NodeId> topLevel_;
     // Texts are copied into fixed chunks so that views into them stay valid.
     std::vector<std::unique_ptr<char[]>> chunks_;

@@ -16,7 +16,7 @@ public:
     TreeBuilder(const tCIFFiles& CIFFiles, const std::string& projectFolder, const LogSink& log,
                 const TreeLimits& limits)
         : CIFFiles_(CIFFiles), projectFolder_(projectFolder), log_(log), limits_(limits),
-          onPath_(CIFFiles.size(), false), cycleLogged_(CIFFiles.size(), false)
+          onPath_(CIFFiles.size(), false), cycleLogged_(CIFFiles.size(), false), prepared_(CIFFiles.size())
     {
     }
 
@@ -42,6 +42,35 @@ public:
     ComponentTree tree;
 
 private:
+    // What a component's nodes need, worked out once however often the component is shown.
+    struct Prepared {
+        bool ready = false;
+        std::string text;
+        uint32_t folder = 0;
+        std::string name;
+        uint32_t filesFolder = 0;
+        std::vector<std::string> fileTexts;
+        std::vector<std::string> fileNames;
+    };
+
+    const Prepared& Prepare(size_t index)
+    {
+        Prepared& prepared = prepared_[index];
+        if (prepared.ready)
+            return prepared;
+        const tCIFfile& component = CIFFiles_[index];
+        prepared.text = StripQuotes(component.RefName);
+        prepared.folder = tree.InternFolder(ExtractFilePath(component.FileName));
+        prepared.name = ExtractFileName(component.FileName);
+        prepared.filesFolder = tree.InternFolder(projectFolder_ + ToPathText(StripQuotes(component.LocalRoot)));
+        for (const tFiles& file : component.Files) {
+            prepared.fileTexts.push_back(StripQuotes(file.FileName));
+            prepared.fileNames.push_back(ToPathText(prepared.fileTexts.back()));
+        }
+        prepared.ready = true;
+        return prepared;
+    }
+
     struct Frame {
         size_t component;
         NodeId node;
@@ -60,27 +89,23 @@ private:
     void AddComponent(size_t index, NodeId parent)
     {
         const tCIFfile& component = CIFFiles_[index];
-        const std::string refName = StripQuotes(component.RefName);
-        const NodeId node = Add(parent, refName);
-        tree.SetPayload(node, ExtractFilePath(component.FileName), ExtractFileName(component.FileName));
+        const Prepared& prepared = Prepare(index);
+        const NodeId node = Add(parent, prepared.text);
+        tree.SetPayload(node, prepared.folder, prepared.name);
 
         if (onPath_[index]) {
             // Its contents are already being shown above this place; showing them again
             // here would never end.
             if (!cycleLogged_[index]) {
                 cycleLogged_[index] = true;
-                log_("Not expanded again: " + refName + " contains itself through its parts (" +
+                log_("Not expanded again: " + prepared.text + " contains itself through its parts (" +
                      component.FileName + ")");
             }
             return;
         }
 
-        const std::string folder = projectFolder_ + ToPathText(StripQuotes(component.LocalRoot));
-        for (const tFiles& file : component.Files) {
-            const std::string text = StripQuotes(file.FileName);
-            const NodeId fileNode = Add(node, text);
-            tree.SetPayload(fileNode, folder, ToPathText(text));
-        }
+        for (size_t i = 0; i < prepared.fileTexts.size(); ++i)
+            tree.SetPayload(Add(node, prepared.fileTexts[i]), prepared.filesFolder, prepared.fileNames[i]);
         if (component.Parts.size() >= 2) {
             onPath_[index] = true;
             stack_.push_back({index, node, 0});
@@ -93,6 +118,7 @@ private:
     const TreeLimits& limits_;
     std::vector<bool> onPath_;
     std::vector<bool> cycleLogged_;
+    std::vector<Prepared> prepared_;
     std::vector<Frame> stack_;
 };
 
