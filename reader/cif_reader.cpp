@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 
 namespace tarnwick {
@@ -115,9 +114,39 @@ std::string ScannedText(std::string_view bytes)
     return text;
 }
 
+namespace {
+
+// Whether bytes already are their own scanned text: no NUL, every line ended by CR LF,
+// the last one included. Files written on Windows mostly are, and need no copy.
+bool IsScannedText(std::string_view bytes)
+{
+    if (bytes.size() < 2 || bytes[bytes.size() - 2] != '\r' || bytes.back() != '\n')
+        return bytes.empty();
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const char ch = bytes[i];
+        if (ch == '\0')
+            return false;
+        if (ch == '\r') {
+            if (i + 1 >= bytes.size() || bytes[i + 1] != '\n')
+                return false;
+            ++i;
+        } else if (ch == '\n') {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 tCIFfile ReadCIFBuffer(std::string_view bytes, const std::string& fileName)
 {
-    const std::string text = ScannedText(bytes);
+    std::string converted;
+    std::string_view text = bytes;
+    if (!IsScannedText(bytes)) {
+        converted = ScannedText(bytes);
+        text = converted;
+    }
     tCIFfile record;
     record.FileName = fileName;
     ReaderState state;
@@ -159,9 +188,6 @@ tCIFfile ReadCIFBuffer(std::string_view bytes, const std::string& fileName)
 
 std::string ReadWholeFile(const std::string& path)
 {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        throw CannotOpenFile(path, EISDIR);
     struct FileCloser {
         void operator()(std::FILE* f) const { std::fclose(f); }
     };
@@ -169,13 +195,29 @@ std::string ReadWholeFile(const std::string& path)
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file)
         throw CannotOpenFile(path, errno ? errno : ENOENT);
-    std::string bytes;
-    char buffer[1 << 16];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
-        bytes.append(buffer, got);
+    // Read straight into the result, sized from the file where the size is known; a
+    // folder opens but fails here.
+    size_t expected = 0;
+    if (std::fseek(file.get(), 0, SEEK_END) == 0) {
+        const long size = std::ftell(file.get());
+        // A folder may report any size at all; trust only plausible ones.
+        expected = size > 0 && size < (1L << 30) ? static_cast<size_t>(size) : 0;
+        std::rewind(file.get());
+    }
+    std::string bytes(expected > 0 ? expected + 1 : size_t{1} << 16, '\0');
+    size_t used = 0;
+    errno = 0;
+    for (;;) {
+        const size_t wanted = bytes.size() - used;
+        const size_t got = std::fread(bytes.data() + used, 1, wanted, file.get());
+        used += got;
+        if (got < wanted)
+            break;
+        bytes.resize(bytes.size() * 2);
+    }
     if (std::ferror(file.get()))
         throw CannotOpenFile(path, errno ? errno : EIO);
+    bytes.resize(used);
     return bytes;
 }
 

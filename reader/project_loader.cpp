@@ -1,6 +1,7 @@
 #include "reader/project_loader.h"
 
 #include "reader/cif_reader.h"
+#include "reader/error.h"
 #include "reader/linker.h"
 #include "reader/paths.h"
 #include "reader/tokens.h"
@@ -18,7 +19,16 @@ void LoadProject(const std::string& projectPath, tCIFFiles& CIFFiles, const LogS
     CIFFiles.resize(project.Files.size());
     for (size_t i = 0; i < project.Files.size(); ++i) {
         const std::string entryName = StripQuotes(project.Files[i].FileName);
-        ReadCIFFile(resolver.Resolve(projectFolder + ToPathText(entryName)), CIFFiles[i]);
+        const std::string path = projectFolder + ToPathText(entryName);
+        try {
+            ReadCIFFile(path, CIFFiles[i]);
+        } catch (const Error&) {
+            // Written with other letter case than the file has, perhaps.
+            const std::string found = resolver.Resolve(path);
+            if (found == path)
+                throw;
+            ReadCIFFile(found, CIFFiles[i]);
+        }
         log("Parsing " + entryName);
     }
     LinkParts(CIFFiles);

@@ -6,8 +6,21 @@
 namespace tarnwick {
 
 namespace {
+
 constexpr size_t kChunkSize = 1 << 20;
+
+// Whether name is text with every backslash turned into a slash.
+bool IsPathTextOf(std::string_view name, std::string_view text)
+{
+    if (name.size() != text.size())
+        return false;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (name[i] != (text[i] == '\\' ? '/' : text[i]))
+            return false;
+    return true;
 }
+
+} // namespace
 
 ComponentTree::ComponentTree() = default;
 ComponentTree::ComponentTree(ComponentTree&&) noexcept = default;
@@ -21,7 +34,7 @@ const char* ComponentTree::Store(std::string_view first, std::string_view second
         return nullptr;
     if (chunks_.empty() || chunkSize_ - chunkUsed_ < size) {
         chunkSize_ = std::max(kChunkSize, size);
-        chunks_.push_back(std::make_unique<char[]>(chunkSize_));
+        chunks_.emplace_back(new char[chunkSize_]);
         chunkUsed_ = 0;
         arenaBytes_ += chunkSize_;
     }
@@ -37,11 +50,12 @@ NodeId ComponentTree::AddChild(NodeId parent, std::string_view text)
 {
     const auto id = static_cast<NodeId>(count_);
     if ((count_ & (kBlockSize - 1)) == 0)
-        blocks_.push_back(std::make_unique<Node[]>(kBlockSize));
+        blocks_.emplace_back(new Node[kBlockSize]);
     std::vector<NodeId>& siblings = parent == kNoNode ? topLevel_ : At(parent).children;
     const auto row = static_cast<uint32_t>(siblings.size());
     siblings.push_back(id);
-    At(id) = Node{Store(text), static_cast<uint32_t>(text.size()), 0, {}, parent, row, kNoFolder, false, false, true};
+    At(id) = Node{Store(text), static_cast<uint32_t>(text.size()), 0, {}, parent, row, kNoFolder, false, false,
+                  NameKind::Text};
     ++count_;
     return id;
 }
@@ -66,10 +80,15 @@ void ComponentTree::SetPayload(NodeId node, uint32_t folderId, std::string_view 
     Node& target = At(node);
     target.payloadFolder = folderId;
     target.nameLength = static_cast<uint32_t>(name.size());
-    // A file node's name is mostly its text: share the bytes instead of storing them twice.
-    target.nameIsText = name == std::string_view(target.text, target.textLength);
-    if (!target.nameIsText)
-        target.text = Store(std::string_view(target.text, target.textLength), name);
+    const std::string_view text(target.text, target.textLength);
+    if (name == text) {
+        target.nameKind = NameKind::Text;
+    } else if (IsPathTextOf(name, text)) {
+        target.nameKind = NameKind::PathText;
+    } else {
+        target.nameKind = NameKind::AfterText;
+        target.text = Store(text, name);
+    }
 }
 
 std::string ComponentTree::Path(NodeId node) const
@@ -80,7 +99,19 @@ std::string ComponentTree::Path(NodeId node) const
     std::string path;
     const std::string& folder = folders_[n.payloadFolder];
     path.reserve(folder.size() + n.nameLength);
-    path.append(folder).append(n.nameIsText ? n.text : n.text + n.textLength, n.nameLength);
+    path.append(folder);
+    switch (n.nameKind) {
+    case NameKind::Text:
+        path.append(n.text, n.nameLength);
+        break;
+    case NameKind::PathText:
+        for (const char* c = n.text; c != n.text + n.nameLength; ++c)
+            path.push_back(*c == '\\' ? '/' : *c);
+        break;
+    case NameKind::AfterText:
+        path.append(n.text + n.textLength, n.nameLength);
+        break;
+    }
     return path;
 }
 

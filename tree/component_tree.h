@@ -37,6 +37,8 @@ public:
     // The same with a folder from InternFolder, for callers that add many nodes per folder.
     void SetPayload(NodeId node, uint32_t folderId, std::string_view name);
     uint32_t InternFolder(std::string_view folder);
+    // Room for count children of parent, when the caller knows how many will come.
+    void ReserveChildren(NodeId parent, size_t count) { At(parent).children.reserve(count); }
 
     size_t Count() const { return count_; }
     bool Empty() const { return count_ == 0; }
@@ -82,7 +84,10 @@ public:
 private:
     static constexpr uint32_t kNoFolder = UINT32_MAX;
 
-    // The payload's name is the text itself, or stored right after it.
+    // Where the payload's name comes from: most names are the text itself, or the text
+    // with its backslashes turned into slashes, and need no bytes of their own.
+    enum class NameKind : uint8_t { Text, PathText, AfterText };
+
     struct Node {
         const char* text;
         uint32_t textLength;
@@ -93,7 +98,7 @@ private:
         uint32_t payloadFolder;
         bool checked;
         bool expanded;
-        bool nameIsText;
+        NameKind nameKind;
     };
 
     // Nodes live in fixed blocks: no slack of a growing array, no moves as it grows.

@@ -49,8 +49,9 @@ private:
         uint32_t folder = 0;
         std::string name;
         uint32_t filesFolder = 0;
-        std::vector<std::string> fileTexts;
-        std::vector<std::string> fileNames;
+        // The file texts, quotes removed, one after the other.
+        std::string fileTexts;
+        std::vector<uint32_t> fileTextEnds;
     };
 
     const Prepared& Prepare(size_t index)
@@ -64,8 +65,8 @@ private:
         prepared.name = ExtractFileName(component.FileName);
         prepared.filesFolder = tree.InternFolder(projectFolder_ + ToPathText(StripQuotes(component.LocalRoot)));
         for (const tFiles& file : component.Files) {
-            prepared.fileTexts.push_back(StripQuotes(file.FileName));
-            prepared.fileNames.push_back(ToPathText(prepared.fileTexts.back()));
+            prepared.fileTexts += StripQuotes(file.FileName);
+            prepared.fileTextEnds.push_back(static_cast<uint32_t>(prepared.fileTexts.size()));
         }
         prepared.ready = true;
         return prepared;
@@ -104,8 +105,18 @@ private:
             return;
         }
 
-        for (size_t i = 0; i < prepared.fileTexts.size(); ++i)
-            tree.SetPayload(Add(node, prepared.fileTexts[i]), prepared.filesFolder, prepared.fileNames[i]);
+        tree.ReserveChildren(node, component.Files.size() + (component.Parts.size() >= 2 ? component.Parts.size() : 0));
+        const std::string_view texts = prepared.fileTexts;
+        uint32_t start = 0;
+        for (const uint32_t end : prepared.fileTextEnds) {
+            const std::string_view text = texts.substr(start, end - start);
+            const NodeId fileNode = Add(node, text);
+            if (text.find('\\') == std::string_view::npos)
+                tree.SetPayload(fileNode, prepared.filesFolder, text);
+            else
+                tree.SetPayload(fileNode, prepared.filesFolder, ToPathText(text));
+            start = end;
+        }
         if (component.Parts.size() >= 2) {
             onPath_[index] = true;
             stack_.push_back({index, node, 0});
