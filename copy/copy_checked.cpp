@@ -93,7 +93,14 @@ CopySummary CopyCheckedFiles(const ComponentTree& tree, const std::string& chose
             log("Error in coping " + source + " TO " + target);
             return;
         }
-        if (CopyOneFile(resolver.Resolve(source), target) == FileCopyResult::Failed) {
+        FileCopyResult result = CopyOneFile(source, target);
+        if (result == FileCopyResult::SourceMissing) {
+            // Written with other letter case than the file has, perhaps.
+            const std::string found = resolver.Resolve(source);
+            if (found != source)
+                result = CopyOneFile(found, target);
+        }
+        if (result == FileCopyResult::Failed || result == FileCopyResult::SourceMissing) {
             ++summary.failed;
             log("Error in coping " + source + " TO " + target);
             return;

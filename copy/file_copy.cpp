@@ -126,7 +126,7 @@ FileCopyResult CopyOneFile(const std::string& source, const std::string& target)
     // Non-blocking, so that a named pipe given as a source cannot hang the walk.
     Fd in(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (in.get() < 0)
-        return FileCopyResult::Failed;
+        return errno == ENOENT ? FileCopyResult::SourceMissing : FileCopyResult::Failed;
     struct stat sourceInfo {};
     if (::fstat(in.get(), &sourceInfo) != 0 || !S_ISREG(sourceInfo.st_mode))
         return FileCopyResult::Failed;
@@ -174,6 +174,8 @@ FileCopyResult CopyOneFile(const std::string& source, const std::string& target)
 FileCopyResult CopyOneFile(const std::string& source, const std::string& target)
 {
     std::error_code ec;
+    if (!fs::exists(source, ec))
+        return FileCopyResult::SourceMissing;
     if (!fs::is_regular_file(source, ec))
         return FileCopyResult::Failed;
     if (fs::exists(target, ec) && fs::equivalent(source, target, ec))

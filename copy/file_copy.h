@@ -6,7 +6,8 @@ namespace tarnwick {
 
 enum class FileCopyResult {
     Copied,
-    SameFile, // target already is the source: left as it is
+    SameFile,      // target already is the source: left as it is
+    SourceMissing, // nothing at the source path
     Failed,
 };
 
