@@ -61,3 +61,46 @@ void BM_LinkParts(benchmark::State& state)
 BENCHMARK(BM_LinkParts)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+#include "reader/project_loader.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+// A project on disk with 3,000 components of 60 files each, read and linked afresh.
+void BM_LoadProject(benchmark::State& state)
+{
+    namespace fs = std::filesystem;
+    const int components = static_cast<int>(state.range(0));
+    const fs::path folder = fs::temp_directory_path() / "tarnwick-bench-load";
+    fs::remove_all(folder);
+    std::string veb = "[PROJECT]\r\n[FILES]\r\n";
+    for (int i = 0; i < components; ++i) {
+        const std::string name = "Area" + std::to_string(i % 10) + "\\Comp" + std::to_string(i) + ".cif";
+        veb += "\"" + name + "\" = \"1\"\r\n";
+        std::string text = "<COMPONENT>\r\nCATEGORY = Driver\r\nLOCALROOT = \"Comp" + std::to_string(i) +
+                           "\"\r\nREFNAME = \"Comp." + std::to_string(i) + "\"\r\n[FILES]\r\n";
+        for (int f = 0; f < 60; ++f)
+            text += "\"src\\file_" + std::to_string(f) + ".c\"\r\n";
+        text += "[PARTS]\r\n\"Comp." + std::to_string((i + 1) % components) + "\"\r\n\"Comp." +
+                std::to_string((i + 2) % components) + "\"\r\n";
+        fs::create_directories(folder / ("Area" + std::to_string(i % 10)));
+        std::ofstream(folder / ("Area" + std::to_string(i % 10)) / ("Comp" + std::to_string(i) + ".cif"),
+                      std::ios::binary)
+            << text;
+    }
+    std::ofstream(folder / "Board.veb", std::ios::binary) << veb;
+    const std::string project = (folder / "Board.veb").string();
+    for (auto _ : state) {
+        tCIFFiles table;
+        LoadProject(project, table, [](std::string_view) {});
+        benchmark::DoNotOptimize(table);
+    }
+    state.SetItemsProcessed(state.iterations() * components);
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_LoadProject)->Arg(3000)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# End-to-end figures, as medians over several runs, with comparisons taken side by side
+# in the same run. Run ./test.sh first (it builds everything in build/).
+# Usage: bench/run.sh [RUNS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-5}
+build=${BUILD_DIR:-build}
+cli="$build/cli/tarnwick-cli"
+[ -x "$cli" ] || { echo "build first: ./test.sh" >&2; exit 2; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+median() { sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
+now() { date +%s.%N; }
+elapsed() { awk -v a="$(now)" -v b="$1" 'BEGIN { print a - b }'; }
+row() { printf '| %-44s | %-28s |\n' "$1" "$2"; }
+
+# 3,000 components of 60 files, each holding 4 of 16 shared module parts of 35 files.
+"$build/bench/generate_project" "$work/big" --components 3000 --files 60 --modules 16 \
+    --module-files 35 --shared-parts 4 2>/dev/null
+project="$work/big/Board.veb"
+nodes=$("$cli" tree "$project" 2>/dev/null | wc -l)
+
+for ((i = 0; i < runs; i++)); do
+    start=$(now)
+    "$cli" tree "$project" > /dev/null 2>&1
+    elapsed "$start" >> "$work/tree.times"
+    /usr/bin/time -f '%M' -o "$work/rss" "$cli" tree "$project" > /dev/null 2>&1
+    cat "$work/rss" >> "$work/tree.rss"
+done
+tree_s=$(median < "$work/tree.times")
+rss_kb=$(median < "$work/tree.rss")
+
+bench/copy_vs_cp.sh "$build" "$runs" > "$work/copy.txt"
+
+echo "| what | measured |"
+echo "|---|---|"
+row "tree: nodes" "$nodes"
+row "tree: open, build and print (median)" "$(printf '%.3f s' "$tree_s")"
+row "tree: nodes per second" "$(awk -v n="$nodes" -v t="$tree_s" 'BEGIN { printf "%.2f million", n / t / 1e6 }')"
+row "tree: peak memory" "$(awk -v k="$rss_kb" 'BEGIN { printf "%.1f MB", k / 1024 }')"
+row "tree: peak memory per node" "$(awk -v k="$rss_kb" -v n="$nodes" 'BEGIN { printf "%.0f bytes", k * 1024 / n }')"
+row "copy: files" "$(awk '/files copied/ {print $3}' "$work/copy.txt")"
+row "copy: tarnwick-cli copy (median)" "$(awk '/tarnwick-cli copy/ {print $3, $4}' "$work/copy.txt")"
+row "copy: cp --parents, same files (median)" "$(awk '/cp --parents/ {print $3, $4}' "$work/copy.txt")"
+row "copy: ratio tarnwick / cp" "$(awk '/ratio/ {print $2}' "$work/copy.txt")"
+
+if [ -x "$build/bench/gui/gui_bench" ]; then
+    QT_QPA_PLATFORM=offscreen "$build/bench/gui/gui_bench" "$project" 2>/dev/null |
+        while IFS=$'\t' read -r what value; do row "$what" "$value"; done
+fi
+
+# One call each: the CSV form wants the same counters in every row.
+for b in BM_Tokens BM_LoadProject BM_BuildTree BM_ClickProjectNode; do
+    "$build/bench/core_bench" --benchmark_filter="^$b" --benchmark_format=csv 2>/dev/null | tail -n 1
+done > "$work/micro.csv"
+awk -F, '{
+    gsub(/"/, "", $1)
+    if ($1 ~ /Tokens/) printf "| %-44s | %-28s |\n", "tokens (MB/s)", sprintf("%.0f", $6 / 1e6)
+    if ($1 ~ /LoadProject/) printf "| %-44s | %-28s |\n", "read and link (components/s)", sprintf("%.0f", $7)
+    if ($1 ~ /BuildTree/) printf "| %-44s | %-28s |\n", "tree construction (nodes/s)", sprintf("%.2f million", $7 / 1e6)
+    if ($1 ~ /ClickProjectNode/) printf "| %-44s | %-28s |\n", "click on the project node, ~1M nodes (ms)", sprintf("%.1f", $3)
+}' "$work/micro.csv"
