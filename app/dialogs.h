@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QDialog;
+class QUrl;
+class QWidget;
+
+namespace tarnwick {
+
+// Everything the windows ask of the user or of the desktop, in one place, so that the
+// tests can answer in the user's stead. This class is the real thing: Qt's dialogs,
+// message box and URL opener. The windows never show a modal dialog any other way.
+class Dialogs {
+public:
+    Dialogs() = default;
+    Dialogs(const Dialogs&) = delete;
+    Dialogs& operator=(const Dialogs&) = delete;
+    virtual ~Dialogs() = default;
+
+    // The project file to open, or nothing when the user cancels.
+    virtual std::optional<QString> ChooseProjectFile(QWidget* parent);
+    // The destination folder of a copy, or nothing when the user cancels.
+    virtual std::optional<QString> ChooseFolder(QWidget* parent);
+    // An error that ended a handler, reported in a critical message box.
+    virtual void ShowError(QWidget* parent, const QString& message);
+    // Shows dialog modally and returns when it is closed.
+    virtual void ShowModal(QDialog& dialog);
+    // Hands url to the desktop's browser without waiting for it; failures go unreported.
+    virtual void OpenUrl(const QUrl& url);
+};
+
+} // namespace tarnwick
