@@ -1,0 +1,130 @@
+#include "app/component_model.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace tarnwick {
+
+ComponentTreeModel::ComponentTreeModel(QObject* parent) : QAbstractItemModel(parent) {}
+
+void ComponentTreeModel::BeginTreeChange() { beginResetModel(); }
+
+void ComponentTreeModel::EndTreeChange(const ComponentTree* tree)
+{
+    tree_ = tree;
+    endResetModel();
+}
+
+void ComponentTreeModel::SetCheckBoxes(bool on)
+{
+    if (on == checkBoxes_)
+        return;
+    // Every item's flags and check data change at once.
+    beginResetModel();
+    checkBoxes_ = on;
+    endResetModel();
+}
+
+void ComponentTreeModel::ChecksWritten(const CheckWrites& writes)
+{
+    if (tree_ == nullptr || writes.empty())
+        return;
+    struct Span {
+        size_t first;
+        size_t last;
+    };
+    // Propagation writes in tree order, so most writes extend the span just touched;
+    // the map is only consulted when the parent changes.
+    std::unordered_map<NodeId, Span> spans;
+    std::vector<NodeId> parents;
+    NodeId lastParent = kNoNode;
+    Span* last = nullptr;
+    for (const NodeId node : writes) {
+        const NodeId parent = tree_->Parent(node);
+        const size_t row = tree_->Row(node);
+        if (last == nullptr || parent != lastParent) {
+            auto [found, added] = spans.try_emplace(parent, Span{row, row});
+            if (added)
+                parents.push_back(parent);
+            last = &found->second;
+            lastParent = parent;
+        }
+        last->first = std::min(last->first, row);
+        last->last = std::max(last->last, row);
+    }
+    const QList<int> roles{Qt::CheckStateRole};
+    for (const NodeId parent : parents) {
+        const Span& span = spans.at(parent);
+        emit dataChanged(createIndex(static_cast<int>(span.first), 0, tree_->Child(parent, span.first)),
+                         createIndex(static_cast<int>(span.last), 0, tree_->Child(parent, span.last)), roles);
+    }
+}
+
+NodeId ComponentTreeModel::Node(const QModelIndex& index) const
+{
+    return index.isValid() ? static_cast<NodeId>(index.internalId()) : kNoNode;
+}
+
+QModelIndex ComponentTreeModel::IndexOf(NodeId node) const
+{
+    if (tree_ == nullptr || node == kNoNode || node >= tree_->Count())
+        return {};
+    return createIndex(static_cast<int>(tree_->Row(node)), 0, node);
+}
+
+QModelIndex ComponentTreeModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (!hasIndex(row, column, parent))
+        return {};
+    const NodeId child = tree_->Child(Node(parent), static_cast<size_t>(row));
+    return createIndex(row, column, child);
+}
+
+QModelIndex ComponentTreeModel::parent(const QModelIndex& child) const
+{
+    if (!child.isValid() || tree_ == nullptr)
+        return {};
+    return IndexOf(tree_->Parent(Node(child)));
+}
+
+int ComponentTreeModel::rowCount(const QModelIndex& parent) const
+{
+    if (tree_ == nullptr || parent.column() > 0)
+        return 0;
+    return static_cast<int>(tree_->ChildCount(Node(parent)));
+}
+
+int ComponentTreeModel::columnCount(const QModelIndex&) const { return 1; }
+
+QVariant ComponentTreeModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || tree_ == nullptr)
+        return {};
+    const NodeId node = Node(index);
+    switch (role) {
+    case Qt::DisplayRole: {
+        const std::string_view text = tree_->Text(node);
+        return QFile::decodeName(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+    }
+    case Qt::CheckStateRole:
+        if (!checkBoxes_)
+            return {};
+        return tree_->IsChecked(node) ? Qt::Checked : Qt::Unchecked;
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags ComponentTreeModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (checkBoxes_)
+        flags |= Qt::ItemIsUserCheckable;
+    return flags;
+}
+
+} // namespace tarnwick

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "tree/check_propagation.h"
+#include "tree/component_tree.h"
+
+#include <QAbstractItemModel>
+
+namespace tarnwick {
+
+// Shows a ComponentTree to Qt's views. It holds a pointer to the tree, nothing of its
+// own: an index's internal id is its NodeId, and every answer is read from the tree.
+// Whoever changes the tree tells the model (ResetTree, ChecksWritten), so that a view
+// repaints.
+class ComponentTreeModel : public QAbstractItemModel {
+    Q_OBJECT
+
+public:
+    explicit ComponentTreeModel(QObject* parent = nullptr);
+
+    // Shows tree instead of whatever was shown before; nullptr shows nothing. Call it
+    // around a change of the tree's shape: BeginTreeChange before, EndTreeChange after.
+    void BeginTreeChange();
+    void EndTreeChange(const ComponentTree* tree);
+
+    // Check boxes on or off for every node. Off until the window turns them on.
+    void SetCheckBoxes(bool on);
+    bool CheckBoxes() const { return checkBoxes_; }
+
+    // Repaints the check boxes of the nodes written, with one dataChanged per run of
+    // siblings: a click on the root of a huge tree must not raise a signal per node.
+    void ChecksWritten(const CheckWrites& writes);
+
+    NodeId Node(const QModelIndex& index) const;
+    QModelIndex IndexOf(NodeId node) const;
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    const ComponentTree* tree_ = nullptr;
+    bool checkBoxes_ = false;
+};
+
+} // namespace tarnwick

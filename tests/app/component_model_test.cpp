@@ -1,0 +1,209 @@
+#include "app/component_model.h"
+#include "tests/app/app_fixture.h"
+#include "tree/check_propagation.h"
+#include "tree/tree_builder.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tarnwick;
+
+namespace {
+
+using RowPath = QList<int>;
+
+// The Demo project's tree, opened by the core.
+ComponentTree OpenDemo(const QTemporaryDir& folder)
+{
+    tCIFFiles CIFFiles;
+    return OpenProject(testing::WriteDemoProject(folder.path()).toStdString(), CIFFiles, [](std::string_view) {});
+}
+
+NodeId At(const ComponentTree& tree, const RowPath& rows)
+{
+    NodeId node = kNoNode;
+    for (const int row : rows)
+        node = tree.Child(node, static_cast<size_t>(row));
+    return node;
+}
+
+// Every node in pre-order as "depth text", as the model shows it.
+QStringList ModelOutline(const QAbstractItemModel& model, const QModelIndex& parent = {}, int depth = 0)
+{
+    QStringList lines;
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex index = model.index(row, 0, parent);
+        lines << QString::number(depth) + ' ' + index.data().toString();
+        lines << ModelOutline(model, index, depth + 1);
+    }
+    return lines;
+}
+
+struct Span {
+    RowPath parent;
+    int first;
+    int last;
+    bool operator==(const Span&) const = default;
+};
+
+RowPath RowsOf(QModelIndex index)
+{
+    RowPath rows;
+    for (; index.isValid(); index = index.parent())
+        rows.prepend(index.row());
+    return rows;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Span)
+
+namespace QTest {
+template <>
+char* toString(const Span& span)
+{
+    QString parent;
+    for (const int row : span.parent)
+        parent += QString::number(row) + '/';
+    return qstrdup(qPrintable(QStringLiteral("{%1 rows %2..%3}").arg(parent).arg(span.first).arg(span.last)));
+}
+} // namespace QTest
+
+class ComponentModelTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void passesTheModelTester();
+    void showsTheTreeAsItIs();
+    void checkBoxesOnlyOnceTurnedOn();
+    void oneSignalPerRunOfSiblings_data();
+    void oneSignalPerRunOfSiblings();
+    void aClickOnTheProjectNodeRepaintsEveryNode();
+};
+
+void ComponentModelTest::passesTheModelTester()
+{
+    QTemporaryDir folder;
+    ComponentTree tree = OpenDemo(folder);
+    ComponentTreeModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+
+    model.SetCheckBoxes(true);
+    model.BeginTreeChange();
+    model.EndTreeChange(&tree);
+    model.ChecksWritten(MouseFlip(tree, At(tree, {0, 0, 2})));
+    model.ChecksWritten(MouseFlip(tree, At(tree, {0})));
+    model.ChecksWritten(KeyboardFlip(tree, At(tree, {0, 0, 1})));
+    model.BeginTreeChange();
+    model.EndTreeChange(nullptr);
+    QCOMPARE(model.rowCount(), 0);
+}
+
+void ComponentModelTest::showsTheTreeAsItIs()
+{
+    QTemporaryDir folder;
+    ComponentTree tree = OpenDemo(folder);
+    ComponentTreeModel model;
+    model.BeginTreeChange();
+    model.EndTreeChange(&tree);
+
+    const QStringList expected{"0 Demo.veb",     "1 Widget.Core",  "2 widget.c", "2 widget.h",
+                               "2 Widget.Timer", "3 timer.c",      "2 Widget.Timer", "3 timer.c"};
+    QCOMPARE(ModelOutline(model), expected);
+    QCOMPARE(model.columnCount(), 1);
+    QVERIFY(!model.index(1, 0).isValid());
+    QVERIFY(!model.index(0, 1).isValid());
+    QCOMPARE(model.Node(model.index(0, 0)), tree.GetFirstNode());
+    QCOMPARE(model.IndexOf(At(tree, {0, 0, 2, 0})), model.index(0, 0, model.index(2, 0, model.index(0, 0, model.index(0, 0)))));
+}
+
+void ComponentModelTest::checkBoxesOnlyOnceTurnedOn()
+{
+    QTemporaryDir folder;
+    ComponentTree tree = OpenDemo(folder);
+    ComponentTreeModel model;
+    model.BeginTreeChange();
+    model.EndTreeChange(&tree);
+    const QModelIndex project = model.index(0, 0);
+
+    QVERIFY(!project.data(Qt::CheckStateRole).isValid());
+    QVERIFY(!(project.flags() & Qt::ItemIsUserCheckable));
+
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    model.SetCheckBoxes(true);
+    QCOMPARE(resets.count(), 1);
+    const QModelIndex again = model.index(0, 0);
+    QCOMPARE(again.data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Unchecked);
+    QVERIFY(again.flags() & Qt::ItemIsUserCheckable);
+    tree.SetChecked(tree.GetFirstNode(), true);
+    QCOMPARE(again.data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
+}
+
+void ComponentModelTest::oneSignalPerRunOfSiblings_data()
+{
+    QTest::addColumn<QList<RowPath>>("written");
+    QTest::addColumn<QList<Span>>("spans");
+
+    QTest::newRow("one node") << QList<RowPath>{{0, 0, 1}} << QList<Span>{{{0, 0}, 1, 1}};
+    QTest::newRow("siblings out of order, one span from the least to the greatest row")
+        << QList<RowPath>{{0, 0, 3}, {0, 0, 0}, {0, 0, 2}} << QList<Span>{{{0, 0}, 0, 3}};
+    QTest::newRow("a parent left and come back to is still one span")
+        << QList<RowPath>{{0, 0, 1}, {0, 0, 2, 0}, {0, 0, 0}, {0, 0, 3, 0}}
+        << QList<Span>{{{0, 0}, 0, 1}, {{0, 0, 2}, 0, 0}, {{0, 0, 3}, 0, 0}};
+    QTest::newRow("the top level") << QList<RowPath>{{0}, {0, 0}} << QList<Span>{{{}, 0, 0}, {{0}, 0, 0}};
+    QTest::newRow("nothing written") << QList<RowPath>{} << QList<Span>{};
+}
+
+void ComponentModelTest::oneSignalPerRunOfSiblings()
+{
+    QFETCH(QList<RowPath>, written);
+    QFETCH(QList<Span>, spans);
+    QTemporaryDir folder;
+    ComponentTree tree = OpenDemo(folder);
+    ComponentTreeModel model;
+    model.SetCheckBoxes(true);
+    model.BeginTreeChange();
+    model.EndTreeChange(&tree);
+
+    CheckWrites writes;
+    for (const RowPath& rows : written)
+        writes.push_back(At(tree, rows));
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    model.ChecksWritten(writes);
+
+    QList<Span> emitted;
+    for (const QList<QVariant>& change : changes) {
+        const auto first = change.at(0).toModelIndex();
+        const auto last = change.at(1).toModelIndex();
+        QCOMPARE(first.parent(), last.parent());
+        QCOMPARE(change.at(2).value<QList<int>>(), QList<int>{Qt::CheckStateRole});
+        emitted.append(Span{RowsOf(first.parent()), first.row(), last.row()});
+    }
+    QCOMPARE(emitted, spans);
+}
+
+void ComponentModelTest::aClickOnTheProjectNodeRepaintsEveryNode()
+{
+    QTemporaryDir folder;
+    ComponentTree tree = OpenDemo(folder);
+    ComponentTreeModel model;
+    model.SetCheckBoxes(true);
+    model.BeginTreeChange();
+    model.EndTreeChange(&tree);
+
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    model.ChecksWritten(MouseFlip(tree, tree.GetFirstNode()));
+
+    // Every node lies in one of the announced spans: the project node, its child, the
+    // component's four children and the two timers' files.
+    QCOMPARE(changes.count(), 5);
+    int covered = 0;
+    for (const QList<QVariant>& change : changes)
+        covered += change.at(1).toModelIndex().row() - change.at(0).toModelIndex().row() + 1;
+    QCOMPARE(covered, static_cast<int>(tree.Count()));
+}
+
+QTEST_GUILESS_MAIN(ComponentModelTest)
+#include "component_model_test.moc"
