@@ -1,12 +1,23 @@
+#include "app/about.h"
+#include "app/dialogs.h"
+#include "app/unit1.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
-    QApplication::setApplicationName("Tarnwick");
-    QMainWindow window;
-    window.setWindowTitle("TARNWICK");
-    window.show();
-    return QApplication::exec();
+    // The name the desktop lists the program under and the title of its error boxes.
+    QApplication::setApplicationName(QStringLiteral("Tarnwick"));
+
+    tarnwick::Dialogs dialogs;
+    // The main window first: the About box asks it for the version number as it is made.
+    // Leaving main destroys them the other way round, the About box first.
+    tarnwick::TForm1 Form1(dialogs);
+    tarnwick::TAboutBox AboutBox(Form1, dialogs);
+    Form1.SetAboutBox(&AboutBox);
+
+    Form1.show();
+    QApplication::exec();
+    return 0;
 }

@@ -1,0 +1,57 @@
+#include "app/about.h"
+
+#include "app/about_settings.h"
+#include "app/dialogs.h"
+#include "app/look.h"
+#include "app/unit1.h"
+#include "ui_about.h"
+
+#include <QUrl>
+
+namespace tarnwick {
+
+TAboutBox::TAboutBox(const TForm1& Form1, Dialogs& dialogs, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
+      ui_(std::make_unique<Ui::TAboutBox>()), form1_(Form1), dialogs_(dialogs)
+{
+    ui_->setupUi(this);
+    const QFont font = LayoutFont(QStringLiteral("MS Sans Serif"));
+    setFont(font);
+    setWindowIcon(ProgramIconSet());
+    setFixedSize(size());
+
+    ui_->ProgramIcon->setPixmap(AboutPicture());
+    ui_->Comments->setText(QString::fromUtf8(about::kCreditText));
+    ui_->Label1->setText(QString::fromUtf8(about::kHomePageText));
+    QFont linkFont = font;
+    linkFont.setUnderline(true);
+    ui_->Label1->setFont(linkFont);
+    QPalette linkColours = ui_->Label1->palette();
+    linkColours.setColor(QPalette::WindowText, Qt::blue);
+    ui_->Label1->setPalette(linkColours);
+
+    // Labels take the size of their text; the credit keeps its width and wraps.
+    ui_->ProductName->adjustSize();
+    ui_->Label1->adjustSize();
+    ui_->Comments->resize(ui_->Comments->width(), ui_->Comments->heightForWidth(ui_->Comments->width()));
+
+    connect(ui_->Label1, &ClickLabel::Clicked, this, &TAboutBox::Label1Click);
+    connect(ui_->OKButton, &QPushButton::clicked, this, &TAboutBox::OKButtonClick);
+
+    FormCreate();
+}
+
+TAboutBox::~TAboutBox() = default;
+
+void TAboutBox::FormCreate()
+{
+    ui_->Version->setText(QStringLiteral("Version: ") + form1_.GetBuildInfo());
+    ui_->Version->adjustSize();
+}
+
+void TAboutBox::Label1Click() { dialogs_.OpenUrl(QUrl(QString::fromUtf8(about::kHomePageAddress))); }
+
+void TAboutBox::OKButtonClick() { accept(); }
+
+} // namespace tarnwick

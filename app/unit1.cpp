@@ -1,0 +1,154 @@
+#include "app/unit1.h"
+
+#include "app/check_delegate.h"
+#include "app/dialogs.h"
+#include "app/look.h"
+#include "app/version_info.h"
+#include "copy/copy_checked.h"
+#include "tree/check_propagation.h"
+#include "tree/tree_builder.h"
+#include "ui_unit1.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFile>
+
+#include <exception>
+
+namespace tarnwick {
+
+namespace {
+
+// Paths and texts cross between Qt and the core in the file system's own encoding.
+QString FromCore(std::string_view text)
+{
+    return QFile::decodeName(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+std::string ToCore(const QString& text) { return QFile::encodeName(text).toStdString(); }
+
+} // namespace
+
+TForm1::TForm1(Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent, Qt::Window), ui_(std::make_unique<Ui::TForm1>()), dialogs_(dialogs)
+{
+    ui_->setupUi(this);
+    setFont(LayoutFont(QStringLiteral("Tahoma")));
+    setWindowIcon(ProgramIconSet());
+    setFixedSize(size());
+    ui_->Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+
+    model_ = new ComponentTreeModel(this);
+    ui_->TreeView1->setModel(model_);
+    auto* checks = new CheckDelegate(ui_->TreeView1);
+    ui_->TreeView1->setItemDelegate(checks);
+
+    connect(checks, &CheckDelegate::CheckBoxClicked, this, &TForm1::TreeView1Click);
+    connect(checks, &CheckDelegate::CheckBoxKeyPressed, this, &TForm1::TreeView1KeyPress);
+    connect(ui_->TreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { TreeView1Change(current); });
+    connect(ui_->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(ui_->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connect(ui_->Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+
+    FormCreate();
+}
+
+TForm1::~TForm1() { FormDestroy(); }
+
+template <class Body>
+void TForm1::RunHandler(Body&& body)
+{
+    // Qt cannot carry an exception through its event loop; this is where an action that
+    // failed outside the program ends, with its reason shown to the user.
+    try {
+        body();
+    } catch (const std::exception& error) {
+        dialogs_.ShowError(this, FromCore(error.what()));
+    }
+}
+
+void TForm1::AppendLog(std::string_view line) { ui_->Memo1->appendPlainText(FromCore(line)); }
+
+void TForm1::Button1Click()
+{
+    RunHandler([this] {
+        const std::optional<QString> chosen = dialogs_.ChooseProjectFile(this);
+        if (!chosen)
+            return;
+        ComponentTree opened =
+            OpenProject(ToCore(*chosen), CIFFiles, [this](std::string_view line) { AppendLog(line); });
+
+        model_->BeginTreeChange();
+        tree_ = std::move(opened);
+        model_->EndTreeChange(&tree_);
+
+        QTreeView* view = ui_->TreeView1;
+        for (size_t row = 0; row < tree_.ChildCount(kNoNode); ++row) {
+            const NodeId node = tree_.Child(kNoNode, row);
+            if (tree_.Expanded(node))
+                view->expand(model_->IndexOf(node));
+        }
+    });
+}
+
+void TForm1::TreeView1Change(const QModelIndex& current)
+{
+    const NodeId node = model_->Node(current);
+    if (node == kNoNode || !tree_.HasPayload(node))
+        return;
+    setWindowTitle(FromCore(tree_.Path(node)));
+}
+
+void TForm1::FormCreate() { model_->SetCheckBoxes(true); }
+
+void TForm1::TreeView1Click(const QModelIndex& index)
+{
+    const NodeId node = model_->Node(index);
+    if (node != kNoNode)
+        model_->ChecksWritten(MouseFlip(tree_, node));
+}
+
+void TForm1::TreeView1KeyPress(const QModelIndex& index)
+{
+    const NodeId node = model_->Node(index);
+    if (node != kNoNode)
+        model_->ChecksWritten(KeyboardFlip(tree_, node));
+}
+
+void TForm1::Button2Click()
+{
+    RunHandler([this] {
+        std::string destination;
+        if (const std::optional<QString> folder = dialogs_.ChooseFolder(this)) {
+            const std::string chosen = ToCore(*folder);
+            destination = DestinationText(chosen);
+            CopyCheckedFiles(tree_, chosen, [this](std::string_view line) { AppendLog(line); });
+        }
+        // Also after a cancel: the caption then shows the empty destination.
+        setWindowTitle(FromCore(destination));
+    });
+}
+
+void TForm1::FormDestroy()
+{
+    model_->BeginTreeChange();
+    tree_.Clear();
+    model_->EndTreeChange(nullptr);
+    CIFFiles.clear();
+    CIFFiles.shrink_to_fit();
+}
+
+void TForm1::Button3Click()
+{
+    if (aboutBox_ != nullptr)
+        dialogs_.ShowModal(*aboutBox_);
+}
+
+QString TForm1::GetBuildInfo() const
+{
+    const auto major = ReadFileVersionMajor(QCoreApplication::applicationFilePath().toStdU16String());
+    return QString::number(major.value_or(0));
+}
+
+} // namespace tarnwick

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "app/component_model.h"
+#include "reader/cif_record.h"
+#include "tree/component_tree.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <string_view>
+
+class QDialog;
+
+namespace Ui {
+class TForm1;
+}
+
+namespace tarnwick {
+
+class Dialogs;
+
+// The main window: the project's tree, the "Operation" buttons and the log pane. Each
+// handler runs to its end on the UI thread; an error from the core ends it where it
+// stands and is reported in one message box, and the window goes on.
+class TForm1 : public QWidget {
+    Q_OBJECT
+
+public:
+    // dialogs answers every question the window asks the user; it must outlive the window.
+    explicit TForm1(Dialogs& dialogs, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // The component table of the project last opened.
+    tCIFFiles CIFFiles;
+
+    // The box that "About" shows; the window does not own it.
+    void SetAboutBox(QDialog* aboutBox) { aboutBox_ = aboutBox; }
+
+    // "Open a VEB File": asks for a project, reads it and shows its tree in place of the
+    // old one; a project that fails to open leaves the old tree.
+    void Button1Click();
+    // The selected node's path becomes the caption.
+    void TreeView1Change(const QModelIndex& current);
+    // Turns the tree's check boxes on; runs once, as the window is made.
+    void FormCreate();
+    // A mouse click on index's check box: flips it and carries the state through the tree.
+    void TreeView1Click(const QModelIndex& index);
+    // The space bar on the selected node: flips that one box and nothing else.
+    void TreeView1KeyPress(const QModelIndex& index);
+    // "Copy To ...": copies the checked nodes' files below a chosen folder.
+    void Button2Click();
+    // Releases the tree and empties the component table; runs as the window goes.
+    void FormDestroy();
+    // "About": shows the About box modally.
+    void Button3Click();
+    // The major number of the program's file version, read from its own executable;
+    // "0" when the executable carries none.
+    QString GetBuildInfo() const;
+
+    const ComponentTree& Tree() const { return tree_; }
+    const ComponentTreeModel& Model() const { return *model_; }
+
+private:
+    template <class Body>
+    void RunHandler(Body&& body);
+    void AppendLog(std::string_view line);
+
+    std::unique_ptr<Ui::TForm1> ui_;
+    Dialogs& dialogs_;
+    ComponentTree tree_;
+    ComponentTreeModel* model_ = nullptr;
+    QDialog* aboutBox_ = nullptr;
+};
+
+} // namespace tarnwick
