@@ -1,12 +1,16 @@
 #include "cli/cli_app.h"
 
+#include "cli/line_writer.h"
 #include "cli/node_paths.h"
+#include "cli/tree_output.h"
 #include "copy/copy_checked.h"
+#include "copy/copy_plan.h"
 #include "reader/error.h"
 #include "tree/check_propagation.h"
 #include "tree/tree_builder.h"
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
 namespace tarnwick {
@@ -16,18 +20,28 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: tarnwick-cli tree PROJECT [--check NODE]... [--uncheck NODE]...\n"
-    "       tarnwick-cli copy PROJECT DEST [--check NODE]... [--uncheck NODE]...\n"
+    "Usage: tarnwick-cli tree PROJECT [--checked | --json] [SELECTION]...\n"
+    "       tarnwick-cli copy PROJECT DEST [--dry-run] [SELECTION]...\n"
     "       tarnwick-cli --help | --version\n"
     "\n"
     "tree   prints the project's tree: two spaces per depth, [x] or [ ], the node's text,\n"
     "       a TAB and the node's path. The log goes to stderr.\n"
+    "       --checked  only the names of the checked nodes, as --checks-from reads them\n"
+    "       --json     the tree as JSON: text, path, checked and children of each node\n"
     "copy   copies the file of every checked node below DEST, at its path relative to\n"
-    "       the project folder, and prints the log.\n"
+    "       the project folder, and prints the log; a summary goes to stderr.\n"
+    "       --dry-run  writes nothing; prints per checked node what the copy would do\n"
+    "                  (new, overwrite, same, missing or refused), the source and the\n"
+    "                  target, separated by TABs\n"
     "\n"
+    "SELECTION, applied in order:\n"
+    "       --check NODE        check NODE, as a click on its box\n"
+    "       --uncheck NODE      uncheck NODE, as a click on its box\n"
+    "       --checks-from FILE  --check every NODE in FILE, one per line; blank lines\n"
+    "                           and lines starting with # are skipped\n"
     "NODE names a node by its texts from the project node down, joined with '/', e.g.\n"
-    "Demo.veb/Widget.Core/widget.c. Each --check or --uncheck, in order, acts as a click\n"
-    "on every node with that name, carried down to its subtree and up to its ancestors.\n"
+    "Demo.veb/Widget.Core/widget.c. A click acts on every node of that name and is\n"
+    "carried down to its subtree and up to its ancestors.\n"
     "\n"
     "Exit status: 0 done, 1 some file was not copied, 2 bad usage or the project could\n"
     "not be opened.\n";
@@ -41,12 +55,32 @@ struct Click {
     bool check;
 };
 
+enum class TreeFormat { Lines, CheckedPaths, Json };
+
 struct Command {
     std::string verb;
     std::string project;
     std::string destination;
     std::vector<Click> clicks;
+    TreeFormat format = TreeFormat::Lines;
+    bool dryRun = false;
 };
+
+// The NODE lines of a selection file.
+std::vector<std::string> ReadSelection(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw UsageError("cannot read " + path);
+    std::vector<std::string> nodes;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line[0] != '#')
+            nodes.push_back(line);
+    }
+    return nodes;
+}
 
 Command ParseArguments(const std::vector<std::string>& args)
 {
@@ -58,6 +92,18 @@ Command ParseArguments(const std::vector<std::string>& args)
             if (i + 1 >= args.size())
                 throw UsageError(arg + " needs a NODE");
             command.clicks.push_back({args[++i], arg == "--check"});
+        } else if (arg == "--checks-from") {
+            if (i + 1 >= args.size())
+                throw UsageError(arg + " needs a FILE");
+            for (std::string& node : ReadSelection(args[++i]))
+                command.clicks.push_back({std::move(node), true});
+        } else if (arg == "--checked" || arg == "--json") {
+            const TreeFormat format = arg == "--json" ? TreeFormat::Json : TreeFormat::CheckedPaths;
+            if (command.format != TreeFormat::Lines && command.format != format)
+                throw UsageError("--checked and --json exclude each other");
+            command.format = format;
+        } else if (arg == "--dry-run") {
+            command.dryRun = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
             throw UsageError("unknown option " + arg);
         } else {
@@ -77,52 +123,11 @@ Command ParseArguments(const std::vector<std::string>& args)
     command.project = positional[1];
     if (wanted == 3)
         command.destination = positional[2];
+    if (command.verb == "tree" && command.dryRun)
+        throw UsageError("--dry-run goes with copy");
+    if (command.verb == "copy" && command.format != TreeFormat::Lines)
+        throw UsageError(std::string(command.format == TreeFormat::Json ? "--json" : "--checked") + " goes with tree");
     return command;
-}
-
-// Output in large blocks: a tree may have a million lines.
-class LineWriter {
-public:
-    explicit LineWriter(std::ostream& stream) : stream_(stream) { buffer_.reserve(kBlock + 4096); }
-    ~LineWriter() { Flush(); }
-    LineWriter(const LineWriter&) = delete;
-    LineWriter& operator=(const LineWriter&) = delete;
-
-    std::string& Buffer() { return buffer_; }
-    void EndLine()
-    {
-        buffer_.push_back('\n');
-        if (buffer_.size() >= kBlock)
-            Flush();
-    }
-    void Flush()
-    {
-        stream_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-        buffer_.clear();
-    }
-
-private:
-    static constexpr size_t kBlock = 1 << 16;
-    std::ostream& stream_;
-    std::string buffer_;
-};
-
-void PrintTree(const ComponentTree& tree, LineWriter& writer)
-{
-    std::vector<NodeId> ancestors; // the path from the top level to the current node
-    tree.ForEachPreOrder([&](NodeId node) {
-        const NodeId parent = tree.Parent(node);
-        while (!ancestors.empty() && ancestors.back() != parent)
-            ancestors.pop_back();
-        std::string& line = writer.Buffer();
-        line.append(2 * ancestors.size(), ' ');
-        line.append(tree.IsChecked(node) ? "[x] " : "[ ] ");
-        line.append(tree.Text(node));
-        line.push_back('\t');
-        line.append(tree.Path(node));
-        writer.EndLine();
-        ancestors.push_back(node);
-    });
 }
 
 // Applies the clicks in order; the name of a click that matches nothing is returned.
@@ -174,8 +179,23 @@ int Run(const Command& command, std::ostream& out, std::ostream& err)
     if (command.verb == "tree") {
         log.Flush();
         LineWriter writer(out);
-        PrintTree(tree, writer);
+        if (command.format == TreeFormat::Json)
+            PrintJson(tree, writer);
+        else if (command.format == TreeFormat::CheckedPaths)
+            PrintCheckedPaths(tree, writer);
+        else
+            PrintTree(tree, writer);
         return 0;
+    }
+
+    if (command.dryRun) {
+        size_t problems = 0;
+        for (const PlannedCopy& planned : PlanCopy(tree, destination)) {
+            log.Buffer().append(ActionName(planned.action)).append("\t").append(planned.source).append("\t").append(planned.target);
+            log.EndLine();
+            problems += planned.action == PlannedAction::Missing || planned.action == PlannedAction::Refused;
+        }
+        return problems > 0 ? 1 : 0;
     }
 
     std::error_code ec;
@@ -186,6 +206,9 @@ int Run(const Command& command, std::ostream& out, std::ostream& err)
         return 2;
     }
     const CopySummary summary = CopyCheckedFiles(tree, destination, sink);
+    log.Flush();
+    err << "tarnwick-cli: " << summary.copied << " copied, " << summary.failed << " failed, " << summary.refused
+        << " refused\n";
     return summary.failed + summary.refused > 0 ? 1 : 0;
 }
 

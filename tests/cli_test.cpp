@@ -133,3 +133,81 @@ TEST(Cli, VersionAndHelp)
 
 } // namespace
 } // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+TEST_F(CliTest, DryRunSaysWhatACopyWouldDoAndWritesNothing)
+{
+    const std::string dest = folder.text() + "out";
+    folder.Write("out/Core/Widget/widget.c", "c");       // same content
+    folder.Write("out/Core/Widget/widget.h", "changed"); // differs
+    fs::remove(demo + "Core/Timer/timer.c");               // missing
+    const auto before = fs::last_write_time(dest + "/Core/Widget/widget.h");
+
+    const CliRun run = Cli({"copy", project, dest, "--dry-run", "--check", "Demo.veb"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "Parsing " + project + "\nParsing Core\\Widget.cif\nParsing Core\\Timer.cif\n"
+                       "new\t" + project + "\t" + dest + "/Demo.veb\n"
+                       "new\t" + demo + "Core/Widget.cif\t" + dest + "/Core/Widget.cif\n"
+                       "same\t" + demo + "Core/Widget/widget.c\t" + dest + "/Core/Widget/widget.c\n"
+                       "overwrite\t" + demo + "Core/Widget/widget.h\t" + dest + "/Core/Widget/widget.h\n"
+                       "new\t" + demo + "Core/Timer.cif\t" + dest + "/Core/Timer.cif\n"
+                       "missing\t" + demo + "Core/Timer/timer.c\t" + dest + "/Core/Timer/timer.c\n"
+                       "new\t" + demo + "Core/Timer.cif\t" + dest + "/Core/Timer.cif\n"
+                       "missing\t" + demo + "Core/Timer/timer.c\t" + dest + "/Core/Timer/timer.c\n");
+    EXPECT_FALSE(fs::exists(dest + "/Demo.veb"));
+    EXPECT_EQ(test::ReadText(dest + "/Core/Widget/widget.h"), "changed");
+    EXPECT_EQ(fs::last_write_time(dest + "/Core/Widget/widget.h"), before);
+}
+
+TEST_F(CliTest, DryRunRefusesWhatWouldLeaveTheFolder)
+{
+    folder.Write("Demo/Core/Timer.cif", "CATEGORY = ModulePart\nLOCALROOT = \"..\\..\\..\\x\"\nREFNAME = "
+                                        "\"Widget.Timer\"\n[FILES]\n\"timer.c\"\n");
+    const CliRun run = Cli({"copy", project, folder.text() + "out", "--dry-run", "--check",
+                            "Demo.veb/Widget.Core/Widget.Timer/timer.c"});
+    EXPECT_NE(run.out.find("\nrefused\t" + demo + "../../../x/timer.c\t"), std::string::npos) << run.out;
+}
+
+TEST_F(CliTest, CopyEndsWithASummaryOnStderr)
+{
+    fs::remove(demo + "Core/Widget/widget.h");
+    const CliRun run = Cli({"copy", project, folder.text() + "out", "--check", "Demo.veb/Widget.Core/widget.h",
+                            "--check", "Demo.veb/Widget.Core/widget.c"});
+    EXPECT_EQ(run.err, "tarnwick-cli: 1 copied, 1 failed, 0 refused\n");
+}
+
+TEST_F(CliTest, CheckedListReadsBackAsASelection)
+{
+    const CliRun first = Cli({"tree", project, "--checked", "--check", "Demo.veb/Widget.Core/widget.c", "--check",
+                              "Demo.veb/Widget.Core/Widget.Timer"});
+    EXPECT_EQ(first.out, "Demo.veb/Widget.Core/widget.c\n"
+                         "Demo.veb/Widget.Core/Widget.Timer\nDemo.veb/Widget.Core/Widget.Timer/timer.c\n"
+                         "Demo.veb/Widget.Core/Widget.Timer\nDemo.veb/Widget.Core/Widget.Timer/timer.c\n");
+    const std::string selection = folder.Write("selection.txt", "# kept in the repository\r\n\r\n" + first.out);
+
+    const CliRun again = Cli({"tree", project, "--checks-from", selection});
+    const CliRun direct = Cli({"tree", project, "--check", "Demo.veb/Widget.Core/widget.c", "--check",
+                               "Demo.veb/Widget.Core/Widget.Timer"});
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.out, direct.out);
+    EXPECT_EQ(Cli({"tree", project, "--checks-from", folder.text() + "none"}).status, 2);
+}
+
+TEST_F(CliTest, JsonHoldsTheWholeTree)
+{
+    folder.Write("Demo/Demo.veb", "[PROJECT]\r\n[FILES]\r\n\"Core\\Timer.cif\" = \"1\"\r\n");
+    folder.Write("Demo/Core/Timer.cif", "CATEGORY = Driver\r\nLOCALROOT = \"Core\\Timer\"\r\n"
+                                        "REFNAME = \"T\xE9\\x\"\r\n[FILES]\r\n\"a.c\"\r\n\"b.c\"\r\n");
+    const CliRun run = Cli({"tree", project, "--json", "--check", "Demo.veb/T\xE9\\x/b.c"});
+    EXPECT_EQ(run.out, "[{\"text\":\"Demo.veb\",\"path\":\"" + project + "\",\"checked\":false,\"children\":["
+                       "{\"text\":\"T\\u00e9\\\\x\",\"path\":\"" + demo + "Core/Timer.cif\",\"checked\":false,"
+                       "\"children\":["
+                       "{\"text\":\"a.c\",\"path\":\"" + demo + "Core/Timer/a.c\",\"checked\":false,\"children\":[]},"
+                       "{\"text\":\"b.c\",\"path\":\"" + demo + "Core/Timer/b.c\",\"checked\":true,\"children\":[]}"
+                       "]}]}]\n");
+}
+
+} // namespace
+} // namespace tarnwick

@@ -1,0 +1,90 @@
+#include "cli/tree_output.h"
+
+#include "cli/node_paths.h"
+
+#include <vector>
+
+namespace tarnwick {
+
+namespace {
+
+// Texts are single bytes of no declared encoding; bytes above 127 are written as the
+// characters of the same number, so the output is always valid UTF-8 JSON.
+void AppendJsonString(std::string& out, std::string_view text)
+{
+    static const char kHex[] = "0123456789abcdef";
+    out.push_back('"');
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == '"' || byte == '\\') {
+            out.push_back('\\');
+            out.push_back(c);
+        } else if (byte < 0x20 || byte >= 0x7f) {
+            out.append("\\u00");
+            out.push_back(kHex[byte >> 4]);
+            out.push_back(kHex[byte & 15]);
+        } else {
+            out.push_back(c);
+        }
+    }
+    out.push_back('"');
+}
+
+} // namespace
+
+void PrintTree(const ComponentTree& tree, LineWriter& writer)
+{
+    std::vector<NodeId> ancestors; // from the top level down to the current node's parent
+    tree.ForEachPreOrder([&](NodeId node) {
+        const NodeId parent = tree.Parent(node);
+        while (!ancestors.empty() && ancestors.back() != parent)
+            ancestors.pop_back();
+        std::string& line = writer.Buffer();
+        line.append(2 * ancestors.size(), ' ');
+        line.append(tree.IsChecked(node) ? "[x] " : "[ ] ");
+        line.append(tree.Text(node));
+        line.push_back('\t');
+        line.append(tree.Path(node));
+        writer.EndLine();
+        ancestors.push_back(node);
+    });
+}
+
+void PrintCheckedPaths(const ComponentTree& tree, LineWriter& writer)
+{
+    tree.ForEachPreOrder([&](NodeId node) {
+        if (!tree.IsChecked(node))
+            return;
+        writer.Buffer().append(TextPath(tree, node));
+        writer.EndLine();
+    });
+}
+
+void PrintJson(const ComponentTree& tree, LineWriter& writer)
+{
+    // Objects are closed by walking back up, so any depth prints without recursion.
+    std::string& out = writer.Buffer();
+    out.push_back('[');
+    NodeId node = tree.GetFirstNode();
+    while (node != kNoNode) {
+        out.append("{\"text\":");
+        AppendJsonString(out, tree.Text(node));
+        out.append(",\"path\":");
+        AppendJsonString(out, tree.Path(node));
+        out.append(tree.IsChecked(node) ? ",\"checked\":true,\"children\":[" : ",\"checked\":false,\"children\":[");
+        NodeId next = tree.FirstChild(node);
+        for (NodeId up = node; next == kNoNode && up != kNoNode; up = tree.Parent(up)) {
+            out.append("]}");
+            next = tree.NextSibling(up);
+            if (next != kNoNode)
+                out.push_back(',');
+        }
+        node = next;
+        if (out.size() >= (1 << 16))
+            writer.Flush();
+    }
+    out.push_back(']');
+    writer.EndLine();
+}
+
+} // namespace tarnwick

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "cli/line_writer.h"
+#include "tree/component_tree.h"
+
+namespace tarnwick {
+
+// One line per node in pre-order: two spaces per depth, "[x] " or "[ ] ", the text, a
+// TAB and the payload path.
+void PrintTree(const ComponentTree& tree, LineWriter& writer);
+
+// The text path of every checked node, one per line, as --checks-from reads them back.
+void PrintCheckedPaths(const ComponentTree& tree, LineWriter& writer);
+
+// The tree as JSON: the top-level node objects with text, path, checked and children.
+void PrintJson(const ComponentTree& tree, LineWriter& writer);
+
+} // namespace tarnwick
