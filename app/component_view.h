@@ -4,7 +4,9 @@
 
 namespace tarnwick {
 
-// The project tree's view. A click on the project node of a big project changes
+// The project tree's view. It draws connecting lines between the nodes whatever the
+// desktop's style, since a component's parts are told from its files by the lines alone.
+// A click on the project node of a big project changes
 // thousands of runs of rows that sit under collapsed nodes; QTreeView looks each of them
 // up among its visible rows, one linear search per run, to repaint rows that are not on
 // screen. This view skips the runs no row of which can be on screen: whatever they show
@@ -13,7 +15,7 @@ class ComponentTreeView : public QTreeView {
     Q_OBJECT
 
 public:
-    using QTreeView::QTreeView;
+    explicit ComponentTreeView(QWidget* parent = nullptr);
 
 protected:
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) override;
