@@ -104,16 +104,20 @@ void TForm1::FormCreate() { model_->SetCheckBoxes(true); }
 
 void TForm1::TreeView1Click(const QModelIndex& index)
 {
-    const NodeId node = model_->Node(index);
-    if (node != kNoNode)
-        model_->ChecksWritten(MouseFlip(tree_, node));
+    RunHandler([&] {
+        const NodeId node = model_->Node(index);
+        if (node != kNoNode)
+            model_->ChecksWritten(MouseFlip(tree_, node));
+    });
 }
 
 void TForm1::TreeView1KeyPress(const QModelIndex& index)
 {
-    const NodeId node = model_->Node(index);
-    if (node != kNoNode)
-        model_->ChecksWritten(KeyboardFlip(tree_, node));
+    RunHandler([&] {
+        const NodeId node = model_->Node(index);
+        if (node != kNoNode)
+            model_->ChecksWritten(KeyboardFlip(tree_, node));
+    });
 }
 
 void TForm1::Button2Click()

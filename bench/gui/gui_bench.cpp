@@ -4,6 +4,7 @@
 #include "app/dialogs.h"
 #include "app/unit1.h"
 #include "tests/app/check_box_geometry.h"
+#include "tree/tree_builder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -83,6 +84,16 @@ int main(int argc, char* argv[])
     QApplication::processEvents();
     const qint64 openMs = timer.elapsed();
     std::printf("open: %zu nodes in %lld ms\n", form.Tree().Count(), static_cast<long long>(openMs));
+
+    // The same open without the window, to tell the core's share from the view's.
+    {
+        tarnwick::tCIFFiles CIFFiles;
+        timer.restart();
+        const tarnwick::ComponentTree tree =
+            tarnwick::OpenProject(QFile::encodeName(dialogs.ChooseProjectFile(nullptr).value()).toStdString(),
+                                  CIFFiles, [](std::string_view) {});
+        std::printf("  of which the core's load and build: %lld ms\n", static_cast<long long>(timer.elapsed()));
+    }
 
     const QModelIndex project = form.Model().index(0, 0);
     const QPoint box = tarnwick::testing::CheckBoxRect(*view, project).center();
