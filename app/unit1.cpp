@@ -35,7 +35,6 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent)
     ui_->setupUi(this);
     setFont(LayoutFont(QStringLiteral("Tahoma")));
     setWindowIcon(ProgramIconSet());
-    setFixedSize(size());
     ui_->Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
 
     model_ = new ComponentTreeModel(this);

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <vector>
+
 namespace tarnwick::testing {
 
 namespace {
@@ -32,6 +34,21 @@ void AnsweringDialogs::ShowError(QWidget*, const QString& message) { errors.appe
 void AnsweringDialogs::ShowModal(QDialog& dialog) { shownModally.append(&dialog); }
 
 void AnsweringDialogs::OpenUrl(const QUrl& url) { openedUrls.append(url); }
+
+QStringList Outline(const QAbstractItemModel& model)
+{
+    QStringList lines;
+    std::vector<std::pair<QModelIndex, int>> pending{{QModelIndex(), -1}};
+    while (!pending.empty()) {
+        const auto [parent, depth] = pending.back();
+        pending.pop_back();
+        if (parent.isValid())
+            lines << QString::number(depth) + ' ' + parent.data().toString();
+        for (int row = model.rowCount(parent) - 1; row >= 0; --row)
+            pending.emplace_back(model.index(row, 0, parent), depth + 1);
+    }
+    return lines;
+}
 
 void WriteFile(const QString& path, const QByteArray& bytes)
 {

@@ -2,6 +2,7 @@
 
 #include "app/dialogs.h"
 
+#include <QAbstractItemModel>
 #include <QDialog>
 #include <QList>
 #include <QStringList>
@@ -29,6 +30,9 @@ public:
     void ShowModal(QDialog& dialog) override;
     void OpenUrl(const QUrl& url) override;
 };
+
+// Every item of model in pre-order as "depth text", depth 0 for the top level.
+QStringList Outline(const QAbstractItemModel& model);
 
 // Writes bytes to path, making its folder; fails the test when it cannot.
 void WriteFile(const QString& path, const QByteArray& bytes);

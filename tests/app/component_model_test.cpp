@@ -29,18 +29,6 @@ NodeId At(const ComponentTree& tree, const RowPath& rows)
     return node;
 }
 
-// Every node in pre-order as "depth text", as the model shows it.
-QStringList ModelOutline(const QAbstractItemModel& model, const QModelIndex& parent = {}, int depth = 0)
-{
-    QStringList lines;
-    for (int row = 0; row < model.rowCount(parent); ++row) {
-        const QModelIndex index = model.index(row, 0, parent);
-        lines << QString::number(depth) + ' ' + index.data().toString();
-        lines << ModelOutline(model, index, depth + 1);
-    }
-    return lines;
-}
-
 struct Span {
     RowPath parent;
     int first;
@@ -111,7 +99,7 @@ void ComponentModelTest::showsTheTreeAsItIs()
 
     const QStringList expected{"0 Demo.veb",     "1 Widget.Core",  "2 widget.c", "2 widget.h",
                                "2 Widget.Timer", "3 timer.c",      "2 Widget.Timer", "3 timer.c"};
-    QCOMPARE(ModelOutline(model), expected);
+    QCOMPARE(testing::Outline(model), expected);
     QCOMPARE(model.columnCount(), 1);
     QVERIFY(!model.index(1, 0).isValid());
     QVERIFY(!model.index(0, 1).isValid());

@@ -63,21 +63,7 @@ struct Window {
         return states;
     }
 
-    // Every node in pre-order as "depth text".
-    QStringList Outline() const
-    {
-        QStringList lines;
-        std::vector<std::pair<QModelIndex, int>> pending{{QModelIndex(), -1}};
-        while (!pending.empty()) {
-            const auto [parent, depth] = pending.back();
-            pending.pop_back();
-            if (parent.isValid())
-                lines << QString::number(depth) + ' ' + parent.data().toString();
-            for (int row = form.Model().rowCount(parent) - 1; row >= 0; --row)
-                pending.emplace_back(form.Model().index(row, 0, parent), depth + 1);
-        }
-        return lines;
-    }
+    QStringList Outline() const { return testing::Outline(form.Model()); }
 
     void Click(const QModelIndex& index, Where where)
     {
