@@ -14,12 +14,21 @@ namespace {
 
 using RowPath = QList<int>;
 
-// The Demo project's tree, opened by the core.
-ComponentTree OpenDemo(const QTemporaryDir& folder)
-{
-    tCIFFiles CIFFiles;
-    return OpenProject(testing::WriteDemoProject(folder.path()).toStdString(), CIFFiles, [](std::string_view) {});
-}
+// The Demo project's tree, opened by the core and shown by a model.
+struct DemoModel {
+    QTemporaryDir folder;
+    ComponentTree tree;
+    ComponentTreeModel model;
+
+    explicit DemoModel(bool checkBoxes)
+    {
+        tCIFFiles CIFFiles;
+        tree = OpenProject(testing::WriteDemoProject(folder.path()).toStdString(), CIFFiles, [](std::string_view) {});
+        model.SetCheckBoxes(checkBoxes);
+        model.BeginTreeChange();
+        model.EndTreeChange(&tree);
+    }
+};
 
 NodeId At(const ComponentTree& tree, const RowPath& rows)
 {
@@ -73,9 +82,8 @@ private slots:
 
 void ComponentModelTest::passesTheModelTester()
 {
-    QTemporaryDir folder;
-    ComponentTree tree = OpenDemo(folder);
-    ComponentTreeModel model;
+    DemoModel demo(false);
+    auto& [folder, tree, model] = demo;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
 
     model.SetCheckBoxes(true);
@@ -91,11 +99,8 @@ void ComponentModelTest::passesTheModelTester()
 
 void ComponentModelTest::showsTheTreeAsItIs()
 {
-    QTemporaryDir folder;
-    ComponentTree tree = OpenDemo(folder);
-    ComponentTreeModel model;
-    model.BeginTreeChange();
-    model.EndTreeChange(&tree);
+    DemoModel demo(false);
+    auto& [folder, tree, model] = demo;
 
     const QStringList expected{"0 Demo.veb",     "1 Widget.Core",  "2 widget.c", "2 widget.h",
                                "2 Widget.Timer", "3 timer.c",      "2 Widget.Timer", "3 timer.c"};
@@ -109,11 +114,8 @@ void ComponentModelTest::showsTheTreeAsItIs()
 
 void ComponentModelTest::checkBoxesOnlyOnceTurnedOn()
 {
-    QTemporaryDir folder;
-    ComponentTree tree = OpenDemo(folder);
-    ComponentTreeModel model;
-    model.BeginTreeChange();
-    model.EndTreeChange(&tree);
+    DemoModel demo(false);
+    auto& [folder, tree, model] = demo;
     const QModelIndex project = model.index(0, 0);
 
     QVERIFY(!project.data(Qt::CheckStateRole).isValid());
@@ -148,12 +150,8 @@ void ComponentModelTest::oneSignalPerRunOfSiblings()
 {
     QFETCH(QList<RowPath>, written);
     QFETCH(QList<Span>, spans);
-    QTemporaryDir folder;
-    ComponentTree tree = OpenDemo(folder);
-    ComponentTreeModel model;
-    model.SetCheckBoxes(true);
-    model.BeginTreeChange();
-    model.EndTreeChange(&tree);
+    DemoModel demo(true);
+    auto& [folder, tree, model] = demo;
 
     CheckWrites writes;
     for (const RowPath& rows : written)
@@ -174,12 +172,8 @@ void ComponentModelTest::oneSignalPerRunOfSiblings()
 
 void ComponentModelTest::aClickOnTheProjectNodeRepaintsEveryNode()
 {
-    QTemporaryDir folder;
-    ComponentTree tree = OpenDemo(folder);
-    ComponentTreeModel model;
-    model.SetCheckBoxes(true);
-    model.BeginTreeChange();
-    model.EndTreeChange(&tree);
+    DemoModel demo(true);
+    auto& [folder, tree, model] = demo;
 
     QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
     model.ChecksWritten(MouseFlip(tree, tree.GetFirstNode()));
