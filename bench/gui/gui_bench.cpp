@@ -67,10 +67,15 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
 
+    // A project given on the command line, or one made here.
     QTemporaryDir folder;
-    if (!folder.isValid() || !QDir(folder.path()).mkpath("Comp"))
-        qFatal("cannot make a temporary folder");
-    ChosenProject dialogs(WriteProject(folder.path()));
+    QString projectPath = QCoreApplication::arguments().value(1);
+    if (projectPath.isEmpty()) {
+        if (!folder.isValid() || !QDir(folder.path()).mkpath("Comp"))
+            qFatal("cannot make a temporary folder");
+        projectPath = WriteProject(folder.path());
+    }
+    ChosenProject dialogs(projectPath);
 
     tarnwick::TForm1 form(dialogs);
     form.show();
@@ -83,7 +88,7 @@ int main(int argc, char* argv[])
     form.Button1Click();
     QApplication::processEvents();
     const qint64 openMs = timer.elapsed();
-    std::printf("open: %zu nodes in %lld ms\n", form.Tree().Count(), static_cast<long long>(openMs));
+    std::printf("window: open of %zu nodes\t%lld ms\n", form.Tree().Count(), static_cast<long long>(openMs));
 
     // The same open without the window, to tell the core's share from the view's.
     {
@@ -92,7 +97,7 @@ int main(int argc, char* argv[])
         const tarnwick::ComponentTree tree =
             tarnwick::OpenProject(QFile::encodeName(dialogs.ChooseProjectFile(nullptr).value()).toStdString(),
                                   CIFFiles, [](std::string_view) {});
-        std::printf("  of which the core's load and build: %lld ms\n", static_cast<long long>(timer.elapsed()));
+        std::printf("window: of which the core's load and build\t%lld ms\n", static_cast<long long>(timer.elapsed()));
     }
 
     const QModelIndex project = form.Model().index(0, 0);
@@ -103,8 +108,15 @@ int main(int argc, char* argv[])
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box);
         QApplication::processEvents();
         const qint64 clickMs = timer.elapsed();
-        std::printf("click on the project node's box (%s): %lld ms, %lld dataChanged signals\n", what,
+        std::printf("window: click on the project node (%s)\t%lld ms, %lld dataChanged\n", what,
                     static_cast<long long>(clickMs), static_cast<long long>(changes.count()));
     }
+
+    // The model serving a screenful of rows: one full repaint of the tree.
+    view->expandToDepth(1);
+    QApplication::processEvents();
+    timer.restart();
+    view->viewport()->repaint();
+    std::printf("window: repaint of a screenful of rows\t%lld ms\n", static_cast<long long>(timer.elapsed()));
     return 0;
 }
