@@ -39,7 +39,9 @@ const char* ComponentTree::Store(std::string_view first, std::string_view second
         arenaBytes_ += chunkSize_;
     }
     char* start = chunks_.back().get() + chunkUsed_;
-    std::memcpy(start, first.data(), first.size());
+    // An empty view may carry a null pointer, which memcpy must never be given.
+    if (!first.empty())
+        std::memcpy(start, first.data(), first.size());
     if (!second.empty())
         std::memcpy(start + first.size(), second.data(), second.size());
     chunkUsed_ += size;
