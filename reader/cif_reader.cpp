@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 namespace tarnwick {
@@ -188,6 +189,12 @@ tCIFfile ReadCIFBuffer(std::string_view bytes, const std::string& fileName)
 
 std::string ReadWholeFile(const std::string& path)
 {
+    // Opening a named pipe that nobody writes to waits for ever, and a device such as
+    // /dev/zero never ends: only plain files (and folders, which fail below) are opened.
+    std::error_code ec;
+    const auto type = std::filesystem::status(path, ec).type();
+    if (!ec && type != std::filesystem::file_type::regular && type != std::filesystem::file_type::directory)
+        throw CannotOpenFile(path, "Not a regular file");
     struct FileCloser {
         void operator()(std::FILE* f) const { std::fclose(f); }
     };

@@ -16,4 +16,7 @@ public:
 // "Cannot open file "<path>". <reason>", the reason being the system's text for errorNumber.
 Error CannotOpenFile(const std::string& path, int errorNumber);
 
+// The same with the reason in words, for a refusal the system has no number for.
+Error CannotOpenFile(const std::string& path, const std::string& reason);
+
 } // namespace tarnwick
