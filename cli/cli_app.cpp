@@ -69,8 +69,11 @@ struct Command {
 // The NODE lines of a selection file.
 std::vector<std::string> ReadSelection(const std::string& path)
 {
+    // A folder opens as a stream that just reads nothing, which would pass for an empty
+    // selection.
+    std::error_code ec;
     std::ifstream in(path, std::ios::binary);
-    if (!in)
+    if (!in || fs::is_directory(path, ec))
         throw UsageError("cannot read " + path);
     std::vector<std::string> nodes;
     for (std::string line; std::getline(in, line);) {

@@ -111,15 +111,26 @@ TEST_F(CliTest, BadInputGivesOneLineAndStatusTwo)
         {"missing project",
          {"copy", folder.text() + "none.veb", folder.text() + "out"},
          "tarnwick-cli: Cannot open file \"" + folder.text() + "none.veb\". No such file or directory\n"},
+        {"project is a folder",
+         {"copy", demo + "Core", folder.text() + "out"},
+         "tarnwick-cli: Cannot open file \"" + demo + "Core\". Is a directory\n"},
+        // A folder opens as a stream that reads nothing: no line, and no click at all.
+        {"selection file is a folder",
+         {"copy", project, folder.text() + "out", "--checks-from", demo + "Core"},
+         "tarnwick-cli: cannot read " + demo + "Core (see tarnwick-cli --help)\n"},
         {"DEST is a file",
          {"copy", project, folder.text() + "a-file", "--check", "Demo.veb"},
          "tarnwick-cli: DEST is not a folder: " + folder.text() + "a-file\n"},
+        {"DEST below a file",
+         {"copy", project, folder.text() + "a-file/out", "--check", "Demo.veb"},
+         "tarnwick-cli: cannot create " + folder.text() + "a-file/out: Not a directory\n"},
     };
     for (const Case& c : cases) {
         const CliRun run = Cli(c.args);
         EXPECT_EQ(run.status, 2) << c.name;
         EXPECT_EQ(run.err, c.err) << c.name;
         EXPECT_FALSE(fs::exists(folder.text() + "out")) << c.name;
+        EXPECT_EQ(test::ReadText(folder.text() + "a-file"), "x") << c.name;
     }
 }
 
