@@ -103,8 +103,8 @@ TEST(HostileProject, ContentThatIsNoProjectOpensEmpty)
         const char* name;
         std::string bytes;
     };
-    // Each lists a component that does not exist: reading past what must stop the text
-    // would make the open fail.
+    // The last two list a component that does not exist behind a NUL: reading past the
+    // NUL would make the open fail.
     const std::string listing = "\r\n[PROJECT]\r\n[FILES]\r\nmissing 1\r\n";
     const std::vector<Case> cases = {
         {"binary bytes", binary},
@@ -163,7 +163,7 @@ TEST(HostileProject, ChainOfAHundredThousandPartsOpensClicksAndCopies)
     ASSERT_EQ(tree.Count(), 2u * kDepth);
     const NodeId project = tree.GetFirstNode();
     NodeId deepest = project;
-    for (int level = 0; level <= kDepth - 1; ++level)
+    for (int level = 0; level < kDepth; ++level)
         deepest = tree.FirstChild(deepest);
     ASSERT_EQ(tree.Text(deepest), "c" + std::to_string(kDepth - 1));
     const NodeId deepestLeaf = tree.NextSibling(deepest);
