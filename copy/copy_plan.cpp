@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <unordered_map>
 
 namespace tarnwick {
 
@@ -53,17 +54,25 @@ std::vector<PlannedCopy> PlanCopy(const ComponentTree& tree, const std::string& 
 {
     std::vector<PlannedCopy> plan;
     CaseInsensitiveResolver resolver;
+    // The source each target would hold by then: a node met again in a shared part is
+    // judged against what the copy wrote there moments before, not against the disk.
+    std::unordered_map<std::string, std::string> written;
     ForEachCopyStep(tree, chosenFolder, [&](const CopyStep& step) {
         PlannedAction action = PlannedAction::Refused;
         if (step.inside) {
             std::error_code ec;
             const std::string source = resolver.Resolve(step.source);
+            const auto earlier = written.find(step.target);
             if (!fs::is_regular_file(source, ec))
                 action = PlannedAction::Missing;
+            else if (earlier != written.end())
+                action = SameContent(source, earlier->second) ? PlannedAction::Same : PlannedAction::Overwrite;
             else if (!fs::exists(fs::symlink_status(step.target, ec)))
                 action = PlannedAction::New;
             else
                 action = SameContent(source, step.target) ? PlannedAction::Same : PlannedAction::Overwrite;
+            if (action != PlannedAction::Missing)
+                written.insert_or_assign(step.target, source);
         }
         plan.push_back({action, step.source, step.target});
     });

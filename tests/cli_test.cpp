@@ -165,7 +165,8 @@ TEST_F(CliTest, DryRunSaysWhatACopyWouldDoAndWritesNothing)
                        "overwrite\t" + demo + "Core/Widget/widget.h\t" + dest + "/Core/Widget/widget.h\n"
                        "new\t" + demo + "Core/Timer.cif\t" + dest + "/Core/Timer.cif\n"
                        "missing\t" + demo + "Core/Timer/timer.c\t" + dest + "/Core/Timer/timer.c\n"
-                       "new\t" + demo + "Core/Timer.cif\t" + dest + "/Core/Timer.cif\n"
+                       // The second place of the shared part finds the first one's copy.
+                       "same\t" + demo + "Core/Timer.cif\t" + dest + "/Core/Timer.cif\n"
                        "missing\t" + demo + "Core/Timer/timer.c\t" + dest + "/Core/Timer/timer.c\n");
     EXPECT_FALSE(fs::exists(dest + "/Demo.veb"));
     EXPECT_EQ(test::ReadText(dest + "/Core/Widget/widget.h"), "changed");
