@@ -8,6 +8,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   time
+  desktop-file-utils appstream dpkg-dev groff-base
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -9,6 +9,9 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     // The name the desktop lists the program under and the title of its error boxes.
     QApplication::setApplicationName(QStringLiteral("Tarnwick"));
+    // Ties the windows to the installed desktop entry (packaging/), for the icon and the
+    // name a Wayland desktop shows in its task list.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.tarnwick"));
 
     tarnwick::Dialogs dialogs;
     // The main window first: the About box asks it for the version number as it is made.
