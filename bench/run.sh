@@ -62,3 +62,12 @@ awk -F, '{
     if ($1 ~ /BuildTree/) printf "| %-44s | %-28s |\n", "tree construction (nodes/s)", sprintf("%.2f million", $7 / 1e6)
     if ($1 ~ /ClickProjectNode/) printf "| %-44s | %-28s |\n", "click on the project node, ~1M nodes (ms)", sprintf("%.1f", $3)
 }' "$work/micro.csv"
+
+if [ -x "$build/bench/gui/model_bench" ]; then
+    QT_QPA_PLATFORM=offscreen "$build/bench/gui/model_bench" --benchmark_format=csv 2>/dev/null |
+        awk -F, '{
+            gsub(/"/, "", $1)
+            if ($1 ~ /ModelClickProjectNode/) printf "| %-44s | %-28s |\n", "click plus the model'"'"'s signals, ~1M nodes (ms)", sprintf("%.1f", $3)
+            if ($1 ~ /ModelScreenful/) printf "| %-44s | %-28s |\n", "model: a screenful of 40 rows after it (us)", sprintf("%.0f", $3)
+        }'
+fi
