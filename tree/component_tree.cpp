@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace tarnwick {
 
 namespace {
 
-constexpr size_t kChunkSize = 1 << 20;
+constexpr size_t kChunkSize = kLargeBlockBytes;
 
 // Whether name is text with every backslash turned into a slash.
 bool IsPathTextOf(std::string_view name, std::string_view text)
@@ -22,6 +23,12 @@ bool IsPathTextOf(std::string_view name, std::string_view text)
 
 } // namespace
 
+void ComponentTree::BlockDeleter::operator()(Node* nodes) const
+{
+    std::destroy_n(nodes, kBlockSize);
+    LargeBlockDeleter()(reinterpret_cast<std::byte*>(nodes));
+}
+
 ComponentTree::ComponentTree() = default;
 ComponentTree::ComponentTree(ComponentTree&&) noexcept = default;
 ComponentTree& ComponentTree::operator=(ComponentTree&&) noexcept = default;
@@ -34,11 +41,12 @@ const char* ComponentTree::Store(std::string_view first, std::string_view second
         return nullptr;
     if (chunks_.empty() || chunkSize_ - chunkUsed_ < size) {
         chunkSize_ = std::max(kChunkSize, size);
-        chunks_.emplace_back(new char[chunkSize_]);
+        chunkSize_ = (chunkSize_ + kLargeBlockBytes - 1) / kLargeBlockBytes * kLargeBlockBytes;
+        chunks_.push_back(AllocateLargeBlock(chunkSize_));
         chunkUsed_ = 0;
         arenaBytes_ += chunkSize_;
     }
-    char* start = chunks_.back().get() + chunkUsed_;
+    char* start = reinterpret_cast<char*>(chunks_.back().get()) + chunkUsed_;
     // An empty view may carry a null pointer, which memcpy must never be given.
     if (!first.empty())
         std::memcpy(start, first.data(), first.size());
@@ -52,7 +60,14 @@ NodeId ComponentTree::AddChild(NodeId parent, std::string_view text)
 {
     const auto id = static_cast<NodeId>(count_);
     if ((count_ & (kBlockSize - 1)) == 0)
-        blocks_.emplace_back(new Node[kBlockSize]);
+    {
+        LargeBlock memory = AllocateLargeBlock(kBlockSize * sizeof(Node));
+        Node* nodes = reinterpret_cast<Node*>(memory.get());
+        std::uninitialized_default_construct_n(nodes, kBlockSize);
+        memory.release();
+        std::unique_ptr<Node[], BlockDeleter> block(nodes);
+        blocks_.push_back(std::move(block));
+    }
     std::vector<NodeId>& siblings = parent == kNoNode ? topLevel_ : At(parent).children;
     const auto row = static_cast<uint32_t>(siblings.size());
     siblings.push_back(id);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tree/large_block.h"
+
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -102,18 +104,22 @@ private:
     };
 
     // Nodes live in fixed blocks: no slack of a growing array, no moves as it grows.
-    static constexpr unsigned kBlockBits = 12;
+    static constexpr unsigned kBlockBits = 15;
     static constexpr size_t kBlockSize = size_t{1} << kBlockBits;
 
     Node& At(NodeId node) { return blocks_[node >> kBlockBits][node & (kBlockSize - 1)]; }
     const Node& At(NodeId node) const { return blocks_[node >> kBlockBits][node & (kBlockSize - 1)]; }
     const char* Store(std::string_view first, std::string_view second = {});
 
-    std::vector<std::unique_ptr<Node[]>> blocks_;
+    // Destroys a block's nodes; the memory is a LargeBlock.
+    struct BlockDeleter {
+        void operator()(Node* nodes) const;
+    };
+    std::vector<std::unique_ptr<Node[], BlockDeleter>> blocks_;
     size_t count_ = 0;
     std::vector<NodeId> topLevel_;
     // Texts are copied into fixed chunks so that views into them stay valid.
-    std::vector<std::unique_ptr<char[]>> chunks_;
+    std::vector<LargeBlock> chunks_;
     size_t chunkUsed_ = 0;
     size_t chunkSize_ = 0;
     size_t arenaBytes_ = 0;
