@@ -28,8 +28,13 @@ for ((i = 0; i < runs; i++)); do
     elapsed "$start" >> "$work/tree.times"
     /usr/bin/time -f '%M' -o "$work/rss" "$cli" tree "$project" > /dev/null 2>&1
     cat "$work/rss" >> "$work/tree.rss"
+    # The same with the whole heap on huge pages, to show what first-touch page faults cost.
+    start=$(now)
+    GLIBC_TUNABLES=glibc.malloc.hugetlb=1 "$cli" tree "$project" > /dev/null 2>&1
+    elapsed "$start" >> "$work/tree-huge.times"
 done
 tree_s=$(median < "$work/tree.times")
+tree_huge_s=$(median < "$work/tree-huge.times")
 rss_kb=$(median < "$work/tree.rss")
 
 bench/copy_vs_cp.sh "$build" "$runs" > "$work/copy.txt"
@@ -39,6 +44,7 @@ echo "|---|---|"
 row "tree: nodes" "$nodes"
 row "tree: open, build and print (median)" "$(printf '%.3f s' "$tree_s")"
 row "tree: nodes per second" "$(awk -v n="$nodes" -v t="$tree_s" 'BEGIN { printf "%.2f million", n / t / 1e6 }')"
+row "tree: same, heap on huge pages (glibc tunable)" "$(awk -v n="$nodes" -v t="$tree_huge_s" 'BEGIN { printf "%.3f s, %.2f million/s", t, n / t / 1e6 }')"
 row "tree: peak memory" "$(awk -v k="$rss_kb" 'BEGIN { printf "%.1f MB", k / 1024 }')"
 row "tree: peak memory per node" "$(awk -v k="$rss_kb" -v n="$nodes" 'BEGIN { printf "%.0f bytes", k * 1024 / n }')"
 row "copy: files" "$(awk '/files copied/ {print $3}' "$work/copy.txt")"
