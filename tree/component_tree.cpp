@@ -40,8 +40,7 @@ const char* ComponentTree::Store(std::string_view first, std::string_view second
     if (size == 0)
         return nullptr;
     if (chunks_.empty() || chunkSize_ - chunkUsed_ < size) {
-        chunkSize_ = std::max(kChunkSize, size);
-        chunkSize_ = (chunkSize_ + kLargeBlockBytes - 1) / kLargeBlockBytes * kLargeBlockBytes;
+        chunkSize_ = LargeBlockSize(std::max(kChunkSize, size));
         chunks_.push_back(AllocateLargeBlock(chunkSize_));
         chunkUsed_ = 0;
         arenaBytes_ += chunkSize_;
@@ -59,8 +58,7 @@ const char* ComponentTree::Store(std::string_view first, std::string_view second
 NodeId ComponentTree::AddChild(NodeId parent, std::string_view text)
 {
     const auto id = static_cast<NodeId>(count_);
-    if ((count_ & (kBlockSize - 1)) == 0)
-    {
+    if ((count_ & (kBlockSize - 1)) == 0) {
         LargeBlock memory = AllocateLargeBlock(kBlockSize * sizeof(Node));
         Node* nodes = reinterpret_cast<Node*>(memory.get());
         std::uninitialized_default_construct_n(nodes, kBlockSize);

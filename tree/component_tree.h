@@ -103,7 +103,8 @@ private:
         NameKind nameKind;
     };
 
-    // Nodes live in fixed blocks: no slack of a growing array, no moves as it grows.
+    // Nodes live in fixed blocks: no slack of a growing array, no moves as it grows. A
+    // block fills most of one large block.
     static constexpr unsigned kBlockBits = 15;
     static constexpr size_t kBlockSize = size_t{1} << kBlockBits;
 
@@ -116,6 +117,7 @@ private:
         void operator()(Node* nodes) const;
     };
     std::vector<std::unique_ptr<Node[], BlockDeleter>> blocks_;
+    static_assert(kBlockSize * sizeof(Node) <= kLargeBlockBytes);
     size_t count_ = 0;
     std::vector<NodeId> topLevel_;
     // Texts are copied into fixed chunks so that views into them stay valid.

@@ -18,7 +18,7 @@ void LargeBlockDeleter::operator()(std::byte* block) const { ::operator delete(b
 
 LargeBlock AllocateLargeBlock(size_t bytes)
 {
-    const size_t rounded = (bytes + kLargeBlockBytes - 1) / kLargeBlockBytes * kLargeBlockBytes;
+    const size_t rounded = LargeBlockSize(bytes);
     LargeBlock block(static_cast<std::byte*>(::operator new(rounded, kAlignment)));
 #ifdef __linux__
     // Only a request: where huge pages are off or scarce, small pages serve as before.

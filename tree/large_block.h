@@ -16,7 +16,13 @@ struct LargeBlockDeleter {
 };
 using LargeBlock = std::unique_ptr<std::byte[], LargeBlockDeleter>;
 
-// At least bytes, rounded up to whole stretches; uninitialised.
+// bytes rounded up to whole stretches: what AllocateLargeBlock(bytes) gives.
+constexpr size_t LargeBlockSize(size_t bytes)
+{
+    return (bytes + kLargeBlockBytes - 1) / kLargeBlockBytes * kLargeBlockBytes;
+}
+
+// LargeBlockSize(bytes) bytes, uninitialised.
 LargeBlock AllocateLargeBlock(size_t bytes);
 
 } // namespace tarnwick
