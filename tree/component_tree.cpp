@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace tarnwick {
 
 namespace {
-
-constexpr size_t kChunkSize = kLargeBlockBytes;
 
 // Whether name is text with every backslash turned into a slash.
 bool IsPathTextOf(std::string_view name, std::string_view text)
@@ -23,10 +22,28 @@ bool IsPathTextOf(std::string_view name, std::string_view text)
 
 } // namespace
 
-void ComponentTree::BlockDeleter::operator()(Node* nodes) const
+ComponentTree::NodeBlocks::NodeBlocks(NodeBlocks&& other) noexcept
+    : arena(std::move(other.arena)), blocks(std::exchange(other.blocks, {}))
 {
-    std::destroy_n(nodes, kBlockSize);
-    LargeBlockDeleter()(reinterpret_cast<std::byte*>(nodes));
+}
+
+ComponentTree::NodeBlocks& ComponentTree::NodeBlocks::operator=(NodeBlocks&& other) noexcept
+{
+    if (this != &other) {
+        DestroyNodes();
+        arena = std::move(other.arena);
+        blocks = std::exchange(other.blocks, {});
+    }
+    return *this;
+}
+
+ComponentTree::NodeBlocks::~NodeBlocks() { DestroyNodes(); }
+
+void ComponentTree::NodeBlocks::DestroyNodes() noexcept
+{
+    for (Node* block : blocks)
+        std::destroy_n(block, kBlockSize);
+    blocks.clear();
 }
 
 ComponentTree::ComponentTree() = default;
@@ -39,19 +56,12 @@ const char* ComponentTree::Store(std::string_view first, std::string_view second
     const size_t size = first.size() + second.size();
     if (size == 0)
         return nullptr;
-    if (chunks_.empty() || chunkSize_ - chunkUsed_ < size) {
-        chunkSize_ = LargeBlockSize(std::max(kChunkSize, size));
-        chunks_.push_back(AllocateLargeBlock(chunkSize_));
-        chunkUsed_ = 0;
-        arenaBytes_ += chunkSize_;
-    }
-    char* start = reinterpret_cast<char*>(chunks_.back().get()) + chunkUsed_;
+    char* start = reinterpret_cast<char*>(texts_.Take(size));
     // An empty view may carry a null pointer, which memcpy must never be given.
     if (!first.empty())
         std::memcpy(start, first.data(), first.size());
     if (!second.empty())
         std::memcpy(start + first.size(), second.data(), second.size());
-    chunkUsed_ += size;
     return start;
 }
 
@@ -59,12 +69,10 @@ NodeId ComponentTree::AddChild(NodeId parent, std::string_view text)
 {
     const auto id = static_cast<NodeId>(count_);
     if ((count_ & (kBlockSize - 1)) == 0) {
-        LargeBlock memory = AllocateLargeBlock(kBlockSize * sizeof(Node));
-        Node* nodes = reinterpret_cast<Node*>(memory.get());
-        std::uninitialized_default_construct_n(nodes, kBlockSize);
-        memory.release();
-        std::unique_ptr<Node[], BlockDeleter> block(nodes);
-        blocks_.push_back(std::move(block));
+        nodes_.blocks.reserve(nodes_.blocks.size() + 1);
+        Node* block = reinterpret_cast<Node*>(nodes_.arena.Take(kBlockSize * sizeof(Node)));
+        std::uninitialized_default_construct_n(block, kBlockSize);
+        nodes_.blocks.push_back(block);
     }
     std::vector<NodeId>& siblings = parent == kNoNode ? topLevel_ : At(parent).children;
     const auto row = static_cast<uint32_t>(siblings.size());
@@ -171,8 +179,8 @@ void ComponentTree::Clear() { *this = ComponentTree(); }
 
 size_t ComponentTree::MemoryUsed() const
 {
-    size_t bytes = sizeof(*this) + blocks_.size() * kBlockSize * sizeof(Node) +
-                   blocks_.capacity() * sizeof(void*) + topLevel_.capacity() * sizeof(NodeId) + arenaBytes_;
+    size_t bytes = sizeof(*this) + nodes_.arena.BytesHeld() + texts_.BytesHeld() +
+                   nodes_.blocks.capacity() * sizeof(void*) + topLevel_.capacity() * sizeof(NodeId);
     for (size_t i = 0; i < count_; ++i)
         bytes += At(static_cast<NodeId>(i)).children.capacity() * sizeof(NodeId);
     for (const std::string& folder : folders_)

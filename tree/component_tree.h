@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tree/large_block.h"
+#include "tree/tree_arena.h"
 
 #include <cstdint>
 #include <deque>
@@ -103,28 +103,33 @@ private:
         NameKind nameKind;
     };
 
-    // Nodes live in fixed blocks: no slack of a growing array, no moves as it grows. A
-    // block fills most of one large block.
-    static constexpr unsigned kBlockBits = 15;
+    // Nodes live in fixed blocks: no slack of a growing array, no moves as it grows.
+    // Several blocks fill one large stretch of the arena.
+    static constexpr unsigned kBlockBits = 12;
     static constexpr size_t kBlockSize = size_t{1} << kBlockBits;
 
-    Node& At(NodeId node) { return blocks_[node >> kBlockBits][node & (kBlockSize - 1)]; }
-    const Node& At(NodeId node) const { return blocks_[node >> kBlockBits][node & (kBlockSize - 1)]; }
+    Node& At(NodeId node) { return nodes_.blocks[node >> kBlockBits][node & (kBlockSize - 1)]; }
+    const Node& At(NodeId node) const { return nodes_.blocks[node >> kBlockBits][node & (kBlockSize - 1)]; }
     const char* Store(std::string_view first, std::string_view second = {});
 
-    // Destroys a block's nodes; the memory is a LargeBlock.
-    struct BlockDeleter {
-        void operator()(Node* nodes) const;
+    // The blocks and the arena they live in. Its own moves and its end give up the nodes
+    // before their memory, which member-by-member moves would not.
+    struct NodeBlocks {
+        TreeArena arena{kBlockSize * sizeof(Node)};
+        std::vector<Node*> blocks;
+
+        NodeBlocks() = default;
+        NodeBlocks(NodeBlocks&& other) noexcept;
+        NodeBlocks& operator=(NodeBlocks&& other) noexcept;
+        ~NodeBlocks();
+        void DestroyNodes() noexcept;
     };
-    std::vector<std::unique_ptr<Node[], BlockDeleter>> blocks_;
-    static_assert(kBlockSize * sizeof(Node) <= kLargeBlockBytes);
+
+    NodeBlocks nodes_;
     size_t count_ = 0;
     std::vector<NodeId> topLevel_;
-    // Texts are copied into fixed chunks so that views into them stay valid.
-    std::vector<LargeBlock> chunks_;
-    size_t chunkUsed_ = 0;
-    size_t chunkSize_ = 0;
-    size_t arenaBytes_ = 0;
+    // Texts are copied here, so that views into them stay valid.
+    TreeArena texts_{64 << 10};
     std::deque<std::string> folders_;
     std::unordered_map<std::string_view, uint32_t> folderIds_;
 };
