@@ -1,6 +1,5 @@
 #include "tree/component_tree.h"
 
-#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -21,11 +20,6 @@ bool IsPathTextOf(std::string_view name, std::string_view text)
 }
 
 } // namespace
-
-ComponentTree::NodeBlocks::NodeBlocks(NodeBlocks&& other) noexcept
-    : arena(std::move(other.arena)), blocks(std::exchange(other.blocks, {}))
-{
-}
 
 ComponentTree::NodeBlocks& ComponentTree::NodeBlocks::operator=(NodeBlocks&& other) noexcept
 {
@@ -69,7 +63,6 @@ NodeId ComponentTree::AddChild(NodeId parent, std::string_view text)
 {
     const auto id = static_cast<NodeId>(count_);
     if ((count_ & (kBlockSize - 1)) == 0) {
-        nodes_.blocks.reserve(nodes_.blocks.size() + 1);
         Node* block = reinterpret_cast<Node*>(nodes_.arena.Take(kBlockSize * sizeof(Node)));
         std::uninitialized_default_construct_n(block, kBlockSize);
         nodes_.blocks.push_back(block);

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <deque>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -119,7 +118,7 @@ private:
         std::vector<Node*> blocks;
 
         NodeBlocks() = default;
-        NodeBlocks(NodeBlocks&& other) noexcept;
+        NodeBlocks(NodeBlocks&& other) noexcept = default;
         NodeBlocks& operator=(NodeBlocks&& other) noexcept;
         ~NodeBlocks();
         void DestroyNodes() noexcept;
