@@ -5,6 +5,7 @@
 #include "app/look.h"
 #include "app/version_info.h"
 #include "copy/copy_checked.h"
+#include "copy/copy_steps.h"
 #include "tree/check_propagation.h"
 #include "tree/tree_builder.h"
 #include "ui_unit1.h"

@@ -21,7 +21,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: tarnwick-cli tree PROJECT [--checked | --json] [SELECTION]...\n"
-    "       tarnwick-cli copy PROJECT DEST [--dry-run] [SELECTION]...\n"
+    "       tarnwick-cli copy PROJECT DEST [--dry-run] [--safe-links] [SELECTION]...\n"
     "       tarnwick-cli --help | --version\n"
     "\n"
     "tree   prints the project's tree: two spaces per depth, [x] or [ ], the node's text,\n"
@@ -29,10 +29,14 @@ constexpr const char* kUsage =
     "       --checked  only the names of the checked nodes, as --checks-from reads them\n"
     "       --json     the tree as JSON: text, path, checked and children of each node\n"
     "copy   copies the file of every checked node below DEST, at its path relative to\n"
-    "       the project folder, and prints the log; a summary goes to stderr.\n"
-    "       --dry-run  writes nothing; prints per checked node what the copy would do\n"
-    "                  (new, overwrite, same, missing or refused), the source and the\n"
-    "                  target, separated by TABs\n"
+    "       the project folder, and prints the log; why a file was not copied and a\n"
+    "       summary go to stderr. A target that has its source's size and modification\n"
+    "       time already is left alone.\n"
+    "       --dry-run     writes nothing; prints per checked node what the copy would do\n"
+    "                     (new, overwrite, same, missing, refused, outside or failed),\n"
+    "                     the source and the target, separated by TABs\n"
+    "       --safe-links  refuses sources whose real path leads outside the project\n"
+    "                     folder through a symbolic link\n"
     "\n"
     "SELECTION, applied in order:\n"
     "       --check NODE        check NODE, as a click on its box\n"
@@ -44,7 +48,7 @@ constexpr const char* kUsage =
     "carried down to its subtree and up to its ancestors.\n"
     "\n"
     "Exit status: 0 done, 1 some file was not copied, 2 bad usage or the project could\n"
-    "not be opened.\n";
+    "not be opened, 130 or 143 when an interrupt or a termination stopped the copy.\n";
 
 class UsageError : public std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -64,6 +68,7 @@ struct Command {
     std::vector<Click> clicks;
     TreeFormat format = TreeFormat::Lines;
     bool dryRun = false;
+    bool safeLinks = false;
 };
 
 // The NODE lines of a selection file.
@@ -107,6 +112,8 @@ Command ParseArguments(const std::vector<std::string>& args)
             command.format = format;
         } else if (arg == "--dry-run") {
             command.dryRun = true;
+        } else if (arg == "--safe-links") {
+            command.safeLinks = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
             throw UsageError("unknown option " + arg);
         } else {
@@ -126,8 +133,8 @@ Command ParseArguments(const std::vector<std::string>& args)
     command.project = positional[1];
     if (wanted == 3)
         command.destination = positional[2];
-    if (command.verb == "tree" && command.dryRun)
-        throw UsageError("--dry-run goes with copy");
+    if (command.verb == "tree" && (command.dryRun || command.safeLinks))
+        throw UsageError(std::string(command.dryRun ? "--dry-run" : "--safe-links") + " goes with copy");
     if (command.verb == "copy" && command.format != TreeFormat::Lines)
         throw UsageError(std::string(command.format == TreeFormat::Json ? "--json" : "--checked") + " goes with tree");
     return command;
@@ -147,7 +154,7 @@ std::optional<std::string> ApplyClicks(ComponentTree& tree, const std::vector<Cl
     return std::nullopt;
 }
 
-int Run(const Command& command, std::ostream& out, std::ostream& err)
+int Run(const Command& command, std::ostream& out, std::ostream& err, const std::atomic<int>* stop)
 {
     std::string destination;
     if (command.verb == "copy") {
@@ -159,7 +166,9 @@ int Run(const Command& command, std::ostream& out, std::ostream& err)
         }
     }
 
-    LineWriter log(command.verb == "copy" ? out : err);
+    // A copy's log is watched as it goes; a killed run still shows what it did.
+    LineWriter log(command.verb == "copy" ? out : err,
+                   command.verb == "copy" ? std::chrono::milliseconds(100) : std::chrono::milliseconds(0));
     const LogSink sink = [&](std::string_view line) {
         log.Buffer().append(line);
         log.EndLine();
@@ -191,12 +200,28 @@ int Run(const Command& command, std::ostream& out, std::ostream& err)
         return 0;
     }
 
+    // Each reason follows the log line it belongs to, also where both go to one terminal.
+    const auto reason = [&](std::string_view source, std::string_view why) {
+        log.Flush();
+        out.flush();
+        err << "tarnwick-cli: " << source << ": " << why << "\n";
+    };
+
     if (command.dryRun) {
         size_t problems = 0;
         for (const PlannedCopy& planned : PlanCopy(tree, destination)) {
             log.Buffer().append(ActionName(planned.action)).append("\t").append(planned.source).append("\t").append(planned.target);
             log.EndLine();
-            problems += planned.action == PlannedAction::Missing || planned.action == PlannedAction::Refused;
+            const bool outsideRefused = planned.action == PlannedAction::Outside && command.safeLinks;
+            if (!planned.reason.empty() && (planned.action != PlannedAction::Outside || outsideRefused))
+                reason(planned.source, planned.reason);
+            problems += planned.action == PlannedAction::Missing || planned.action == PlannedAction::Refused ||
+                        planned.action == PlannedAction::Failed || outsideRefused;
+        }
+        log.Flush();
+        if (const std::string problem = DestinationProblem(destination); !problem.empty()) {
+            err << "tarnwick-cli: DEST cannot be written: " << problem << "\n";
+            ++problems;
         }
         return problems > 0 ? 1 : 0;
     }
@@ -208,16 +233,23 @@ int Run(const Command& command, std::ostream& out, std::ostream& err)
         err << "tarnwick-cli: cannot create " << destination << ": " << ec.message() << "\n";
         return 2;
     }
-    const CopySummary summary = CopyCheckedFiles(tree, destination, sink);
+    CopyOptions options;
+    options.refuseOutsideSources = command.safeLinks;
+    options.stop = stop;
+    options.reason = reason;
+    const CopySummary summary = CopyCheckedFiles(tree, destination, sink, options);
     log.Flush();
+    out.flush();
     err << "tarnwick-cli: " << summary.copied << " copied, " << summary.failed << " failed, " << summary.refused
-        << " refused\n";
+        << " refused" << (summary.cancelled ? ", cancelled" : "") << "\n";
+    if (summary.cancelled)
+        return 128 + stop->load();
     return summary.failed + summary.refused > 0 ? 1 : 0;
 }
 
 } // namespace
 
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const std::atomic<int>* stop)
 {
     if (args.size() == 1 && args[0] == "--help") {
         out << kUsage;
@@ -228,7 +260,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return 0;
     }
     try {
-        return Run(ParseArguments(args), out, err);
+        return Run(ParseArguments(args), out, err, stop);
     } catch (const UsageError& error) {
         err << "tarnwick-cli: " << error.what() << " (see tarnwick-cli --help)\n";
         return 2;

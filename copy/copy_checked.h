@@ -3,23 +3,49 @@
 #include "reader/log_sink.h"
 #include "tree/component_tree.h"
 
+#include <atomic>
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace tarnwick {
 
 struct CopySummary {
     size_t copied = 0;
     size_t failed = 0;  // the source or the target could not be read or written
-    size_t refused = 0; // the target would lie outside the chosen folder
+    size_t refused = 0; // the target's way leads out of the chosen folder or onto a source
+    bool cancelled = false;
 };
 
-// The chosen folder with one separator appended, whatever it ends with.
-std::string DestinationText(const std::string& chosenFolder);
+struct CopyProgress {
+    size_t filesDone = 0;
+    size_t filesTotal = 0;
+    uint64_t bytesDone = 0;
+    uint64_t bytesTotal = 0;
+    std::string_view source; // the file being copied
+};
+
+struct CopyOptions {
+    // Refuse sources whose real path leads outside the project folder, for projects from
+    // untrusted hands.
+    bool refuseOutsideSources = false;
+    // Nonzero stops the copy between files or within one, leaving nothing partial.
+    const std::atomic<int>* stop = nullptr;
+    // Why a node's file was not copied, called right after its "Error in coping" line.
+    std::function<void(std::string_view source, std::string_view reason)> reason;
+    // Called as each file starts and as a large one goes. Setting it costs a look at
+    // every source first, for the totals.
+    std::function<void(const CopyProgress&)> progress;
+};
 
 // Copies the file of every checked node that has a payload below chosenFolder, at its
 // path relative to the project folder (taken from the first node's path), in pre-order,
 // logging "Copy <source> to <target>" or "Error in coping <source> TO <target>" per node.
-// Targets are replaced whole or not at all, and nothing is written outside chosenFolder.
-CopySummary CopyCheckedFiles(const ComponentTree& tree, const std::string& chosenFolder, const LogSink& log);
+// Every folder and file is written below chosenFolder without following a symbolic link;
+// a target appears only complete, and is replaced only when its size or modification
+// time differ from the source's.
+CopySummary CopyCheckedFiles(const ComponentTree& tree, const std::string& chosenFolder, const LogSink& log,
+                             const CopyOptions& options = {});
 
 } // namespace tarnwick

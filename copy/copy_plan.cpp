@@ -1,37 +1,20 @@
 #include "copy/copy_plan.h"
 
 #include "copy/copy_steps.h"
+#include "copy/destination_root.h"
+#include "copy/file_copy.h"
+#include "copy/source_checks.h"
 #include "reader/paths.h"
 
-#include <algorithm>
-#include <fstream>
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace tarnwick {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-bool SameContent(const std::string& a, const std::string& b)
-{
-    std::error_code ec;
-    if (fs::equivalent(a, b, ec))
-        return true;
-    if (fs::file_size(a, ec) != fs::file_size(b, ec) || ec)
-        return false;
-    std::ifstream first(a, std::ios::binary), second(b, std::ios::binary);
-    char bufferA[1 << 15], bufferB[1 << 15];
-    while (first && second) {
-        first.read(bufferA, sizeof bufferA);
-        second.read(bufferB, sizeof bufferB);
-        if (first.gcount() != second.gcount() || !std::equal(bufferA, bufferA + first.gcount(), bufferB))
-            return false;
-    }
-    return first.eof() && second.eof();
-}
-
-} // namespace
 
 const char* ActionName(PlannedAction action)
 {
@@ -46,6 +29,10 @@ const char* ActionName(PlannedAction action)
         return "missing";
     case PlannedAction::Refused:
         return "refused";
+    case PlannedAction::Outside:
+        return "outside";
+    case PlannedAction::Failed:
+        return "failed";
     }
     return "";
 }
@@ -53,30 +40,91 @@ const char* ActionName(PlannedAction action)
 std::vector<PlannedCopy> PlanCopy(const ComponentTree& tree, const std::string& chosenFolder)
 {
     std::vector<PlannedCopy> plan;
+    const NodeId first = tree.GetFirstNode();
+    if (first == kNoNode)
+        return plan;
     CaseInsensitiveResolver resolver;
+    DestinationRoot root(chosenFolder);
+    ProjectSources projectSources(tree, chosenFolder);
+    OutsideSourceCheck outsideCheck(ExtractFilePath(tree.Path(first)));
     // The source each target would hold by then: a node met again in a shared part is
     // judged against what the copy wrote there moments before, not against the disk.
-    std::unordered_map<std::string, std::string> written;
+    std::unordered_map<std::string, struct stat> written;
+
     ForEachCopyStep(tree, chosenFolder, [&](const CopyStep& step) {
-        PlannedAction action = PlannedAction::Refused;
-        if (step.inside) {
-            std::error_code ec;
-            const std::string source = resolver.Resolve(step.source);
-            const auto earlier = written.find(step.target);
-            if (!fs::is_regular_file(source, ec))
-                action = PlannedAction::Missing;
-            else if (earlier != written.end())
-                action = SameContent(source, earlier->second) ? PlannedAction::Same : PlannedAction::Overwrite;
-            else if (!fs::exists(fs::symlink_status(step.target, ec)))
-                action = PlannedAction::New;
-            else
-                action = SameContent(source, step.target) ? PlannedAction::Same : PlannedAction::Overwrite;
-            if (action != PlannedAction::Missing)
-                written.insert_or_assign(step.target, source);
+        PlannedCopy& planned = plan.emplace_back(PlannedCopy{PlannedAction::Refused, step.source, step.target, {}});
+        if (!step.inside) {
+            planned.reason = "the target would lie outside the chosen folder";
+            return;
         }
-        plan.push_back({action, step.source, step.target});
+        struct stat source {};
+        if (::stat(resolver.Resolve(step.source).c_str(), &source) != 0 || !S_ISREG(source.st_mode)) {
+            const int error = errno;
+            planned.action = S_ISDIR(source.st_mode) || error != ENOENT ? PlannedAction::Failed : PlannedAction::Missing;
+            planned.reason = S_ISDIR(source.st_mode) ? ErrorText(EISDIR) : ErrorText(error);
+            return;
+        }
+        const DestinationRoot::Folder folder = root.Open(step.relativeFolder, false);
+        TargetLook target{TargetKind::Absent};
+        if (folder.throughLink) {
+            planned.reason = "a symbolic link stands on the way into the chosen folder";
+            return;
+        }
+        if (folder.fd)
+            target = LookAtTarget(folder.fd.get(), step.fileName, source);
+        else if (folder.error != ENOENT)
+            target = {TargetKind::Unknown, folder.error};
+
+        struct stat targetInfo {};
+        if (folder.fd && ::fstatat(folder.fd.get(), step.fileName.c_str(), &targetInfo, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(targetInfo.st_mode) && projectSources.Contains(targetInfo)) {
+            planned.reason = "the target is a source file of the open project";
+            return;
+        }
+        const auto earlier = written.find(step.target);
+        if (earlier != written.end()) {
+            const bool same = SameSizeAndTime(source, earlier->second) ||
+                              (source.st_dev == earlier->second.st_dev && source.st_ino == earlier->second.st_ino);
+            target = {same ? TargetKind::Unchanged : TargetKind::Differs};
+        }
+        switch (target.kind) {
+        case TargetKind::Absent:
+            planned.action = PlannedAction::New;
+            break;
+        case TargetKind::SameFile:
+        case TargetKind::Unchanged:
+            planned.action = PlannedAction::Same;
+            break;
+        case TargetKind::Differs:
+            planned.action = PlannedAction::Overwrite;
+            break;
+        case TargetKind::Folder:
+        case TargetKind::Unknown:
+            planned.action = PlannedAction::Failed;
+            planned.reason = ErrorText(target.error);
+            return;
+        }
+        written.insert_or_assign(step.target, source);
+        if (planned.action != PlannedAction::Same && outsideCheck.LeadsOutside(step.source)) {
+            planned.action = PlannedAction::Outside;
+            planned.reason = "its real path leads outside the project folder";
+        }
     });
     return plan;
+}
+
+std::string DestinationProblem(const std::string& chosenFolder)
+{
+    // The nearest folder that exists is the one a copy would write in first.
+    std::error_code ec;
+    fs::path folder = fs::absolute(chosenFolder, ec);
+    while (!folder.empty() && !fs::exists(folder, ec) && folder.has_relative_path())
+        folder = folder.parent_path();
+    if (!fs::is_directory(folder, ec))
+        return folder.string() + ": " + ErrorText(ENOTDIR);
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        return folder.string() + ": " + ErrorText(errno);
+    return {};
 }
 
 } // namespace tarnwick

@@ -9,21 +9,28 @@ namespace tarnwick {
 
 enum class PlannedAction {
     New,       // nothing at the target yet
-    Overwrite, // the target exists and differs
-    Same,      // the target already holds identical content
+    Overwrite, // the target exists and differs in size or modification time
+    Same,      // the target is up to date and would be left alone
     Missing,   // no source file
-    Refused,   // the target would lie outside the chosen folder
+    Refused,   // the target's way leads out of the chosen folder or onto a project source
+    Outside,   // new or overwrite, from a source whose real path leads outside the project
+    Failed,    // the source or the target cannot be read or looked at
 };
 
 struct PlannedCopy {
     PlannedAction action;
     std::string source;
     std::string target;
+    std::string reason; // why, for Refused, Outside and Failed
 };
 
 // What copying below chosenFolder would do for each checked node, writing nothing.
 std::vector<PlannedCopy> PlanCopy(const ComponentTree& tree, const std::string& chosenFolder);
 
 const char* ActionName(PlannedAction action);
+
+// Why nothing could be written below chosenFolder, made where it is missing; empty when
+// it can be written.
+std::string DestinationProblem(const std::string& chosenFolder);
 
 } // namespace tarnwick

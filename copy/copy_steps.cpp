@@ -1,9 +1,8 @@
 #include "copy/copy_steps.h"
 
-#include "copy/copy_checked.h"
 #include "reader/paths.h"
 
-#include <system_error>
+#include <filesystem>
 
 namespace tarnwick {
 
@@ -11,42 +10,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Whether path, with its ".." resolved, lies inside folder (or is folder itself).
-bool LiesInside(const fs::path& path, const fs::path& folder)
+// The folder below the chosen one that text leads to, lexically normal; false when its
+// ".." levels lead out of it.
+bool NormalRelativeFolder(std::string_view text, std::string& relative)
 {
-    const fs::path relative = path.lexically_relative(folder);
-    if (relative.empty())
-        return false;
-    const auto first = relative.begin();
-    return first == relative.end() || *first != "..";
+    while (!text.empty() && text.front() == '/')
+        text.remove_prefix(1); // a separator doubled where the folders join
+    relative = fs::path(text).lexically_normal().generic_string();
+    if (relative == "." )
+        relative.clear();
+    while (!relative.empty() && relative.back() == '/')
+        relative.pop_back();
+    return relative != ".." && relative.rfind("../", 0) != 0;
 }
 
 } // namespace
 
-TargetGuard::TargetGuard(const std::string& chosenFolder)
-    : chosenLexical_(fs::path(chosenFolder).lexically_normal())
-{
-    std::error_code ec;
-    chosenReal_ = fs::weakly_canonical(chosenFolder, ec);
-    if (ec)
-        chosenReal_ = chosenLexical_;
-}
-
-bool TargetGuard::Inside(const std::string& targetFolder)
-{
-    auto [it, inserted] = verdicts_.try_emplace(targetFolder, false);
-    if (!inserted)
-        return it->second;
-    const fs::path lexical = fs::path(targetFolder).lexically_normal();
-    if (!LiesInside(lexical, chosenLexical_))
-        return false;
-    std::error_code ec;
-    const fs::path real = fs::weakly_canonical(lexical, ec);
-    if (ec || !LiesInside(real, chosenReal_))
-        return false;
-    it->second = true;
-    return true;
-}
+std::string DestinationText(const std::string& chosenFolder) { return chosenFolder + "/"; }
 
 void ForEachCopyStep(const ComponentTree& tree, const std::string& chosenFolder,
                      const std::function<void(const CopyStep&)>& visit)
@@ -56,23 +36,40 @@ void ForEachCopyStep(const ComponentTree& tree, const std::string& chosenFolder,
         return;
     const std::string destination = DestinationText(chosenFolder);
     const size_t projectFolderLength = ExtractFilePath(tree.Path(first)).size();
-    TargetGuard guard(chosenFolder);
 
+    // Files of one folder come one after another: their folder is worked out once.
+    std::string lastNodeFolder = "\n";
+    std::string relativeFolder;
+    bool folderInside = false;
     tree.ForEachPreOrder([&](NodeId node) {
         if (!tree.IsChecked(node) || !tree.HasPayload(node))
             return;
-        CopyStep step{node, tree.Path(node), {}, {}, false};
+        CopyStep step{node, tree.Path(node), {}, {}, {}, {}, false};
         const std::string nodeFolder = ExtractFilePath(step.source);
         // The leading characters are cut, not compared: a node from elsewhere lands
         // wherever the rest of its folder leads.
+        const std::string_view rest = nodeFolder.size() > projectFolderLength
+                                          ? std::string_view(nodeFolder).substr(projectFolderLength)
+                                          : std::string_view();
+        if (nodeFolder != lastNodeFolder) {
+            folderInside = NormalRelativeFolder(rest, relativeFolder);
+            lastNodeFolder = nodeFolder;
+        }
         step.targetFolder = destination;
-        if (nodeFolder.size() > projectFolderLength)
-            step.targetFolder.append(nodeFolder, projectFolderLength);
-        const std::string fileName = ExtractFileName(step.source);
-        step.target = step.targetFolder + fileName;
-        step.inside = fileName != ".." && guard.Inside(step.targetFolder);
+        step.targetFolder.append(rest);
+        step.fileName = ExtractFileName(step.source);
+        step.target = step.targetFolder + step.fileName;
+        step.relativeFolder = relativeFolder;
+        step.inside = folderInside && step.fileName != "..";
         visit(step);
     });
+}
+
+size_t CountCopySteps(const ComponentTree& tree)
+{
+    size_t count = 0;
+    tree.ForEachPreOrder([&](NodeId node) { count += tree.IsChecked(node) && tree.HasPayload(node); });
+    return count;
 }
 
 } // namespace tarnwick

@@ -2,10 +2,8 @@
 
 #include "tree/component_tree.h"
 
-#include <filesystem>
 #include <functional>
 #include <string>
-#include <unordered_map>
 
 namespace tarnwick {
 
@@ -13,27 +11,22 @@ namespace tarnwick {
 struct CopyStep {
     NodeId node;
     std::string source;
-    std::string targetFolder;
-    std::string target;
-    bool inside; // false: the target would lie outside the chosen folder
+    std::string targetFolder;   // as the log shows it: the destination text and the rest
+    std::string target;         // targetFolder followed by fileName
+    std::string relativeFolder; // below the chosen folder, lexically normal, "" for itself
+    std::string fileName;
+    bool inside; // false: the target's text leads out of the chosen folder
 };
 
-// Decides once per target folder whether files may go there: not when its text leads
-// out of the chosen folder, nor when a symlink on its way does.
-class TargetGuard {
-public:
-    explicit TargetGuard(const std::string& chosenFolder);
-    bool Inside(const std::string& targetFolder);
-
-private:
-    std::filesystem::path chosenLexical_;
-    std::filesystem::path chosenReal_;
-    std::unordered_map<std::string, bool> verdicts_;
-};
+// The chosen folder with one separator appended, whatever it ends with.
+std::string DestinationText(const std::string& chosenFolder);
 
 // Calls visit for every checked node that has a payload, in pre-order, with where its
 // file goes: below chosenFolder at its folder relative to the project folder.
 void ForEachCopyStep(const ComponentTree& tree, const std::string& chosenFolder,
                      const std::function<void(const CopyStep&)>& visit);
+
+// The nodes ForEachCopyStep would visit.
+size_t CountCopySteps(const ComponentTree& tree);
 
 } // namespace tarnwick

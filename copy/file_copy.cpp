@@ -1,198 +1,207 @@
 #include "copy/file_copy.h"
 
-#include <atomic>
-#include <cerrno>
-#include <filesystem>
-#include <system_error>
+#include "copy/pending_file.h"
 
-#if defined(__unix__) || defined(__APPLE__)
+#include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <memory>
+#include <system_error>
 #include <unistd.h>
-#if defined(__linux__)
-#include <sys/sendfile.h>
-#endif
-#define TARNWICK_POSIX_COPY 1
-#endif
 
 namespace tarnwick {
 
-namespace fs = std::filesystem;
-
 namespace {
 
-std::string TemporaryNameBeside(const std::string& target)
+// Small enough that a cancel is seen within milliseconds, large enough to cost nothing.
+constexpr off_t kChunk = off_t{8} << 20;
+constexpr size_t kBufferSize = size_t{1} << 18;
+
+enum class DataResult { Done, Changed, Failed, Cancelled };
+
+bool Stopped(const FileCopyControl& control)
 {
-    static std::atomic<unsigned> counter{0};
-    const fs::path path(target);
-    return (path.parent_path() / ("." + path.filename().string() + ".tarnwick-" +
-                                  std::to_string(counter++)))
-        .string();
+    return control.stop != nullptr && control.stop->load(std::memory_order_relaxed) != 0;
 }
 
-} // namespace
-
-#ifdef TARNWICK_POSIX_COPY
-
-namespace {
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    // Closes now, reporting whether the last writes made it.
-    bool Close()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
-
-// Moves every byte of in to out, in the kernel where it can.
-bool CopyData(int in, int out, off_t size)
-{
-#if defined(__linux__)
-    off_t left = size;
-    bool kernelCopy = true;
-    while (left > 0 && kernelCopy) {
-        const ssize_t moved = ::copy_file_range(in, nullptr, out, nullptr, static_cast<size_t>(left), 0);
-        if (moved > 0) {
-            left -= moved;
-        } else if (moved == 0) {
-            break; // the file shrank under us: copy what there is
-        } else if (errno == EINTR) {
-            continue;
-        } else if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) {
-            kernelCopy = false;
-        } else {
-            return false;
-        }
-    }
-    while (left > 0) {
-        const ssize_t moved = ::sendfile(out, in, nullptr, static_cast<size_t>(left));
-        if (moved > 0)
-            left -= moved;
-        else if (moved == 0)
-            break;
-        else if (errno == EINTR)
-            continue;
-        else if (errno == EINVAL || errno == ENOSYS)
-            break; // fall back to plain reads and writes
-        else
-            return false;
-    }
+#if defined(__APPLE__)
+const timespec& ModificationTime(const struct stat& info) { return info.st_mtimespec; }
+const timespec& AccessTime(const struct stat& info) { return info.st_atimespec; }
 #else
-    (void)size;
+const timespec& ModificationTime(const struct stat& info) { return info.st_mtim; }
+const timespec& AccessTime(const struct stat& info) { return info.st_atim; }
 #endif
-    // Plain reads and writes finish the job on systems without the calls above, and copy
-    // anything that grew beyond the size seen at the start.
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(in, buffer, sizeof buffer);
-        if (got == 0)
-            return true;
-        if (got < 0) {
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+
+// Up to want bytes from offset of in to the same offset of out through a buffer: the
+// count read, 0 at the end of in, -1 with errno on failure.
+ssize_t CopyThroughBuffer(int in, int out, off_t offset, size_t want)
+{
+    thread_local std::unique_ptr<char[]> buffer(new char[kBufferSize]);
+    const ssize_t got = ::pread(in, buffer.get(), std::min(want, kBufferSize), offset);
+    if (got <= 0)
+        return got;
+    for (ssize_t done = 0; done < got;) {
+        const ssize_t put = ::pwrite(out, buffer.get() + done, static_cast<size_t>(got - done), offset + done);
+        if (put < 0) {
             if (errno == EINTR)
                 continue;
-            return false;
+            return -1;
         }
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t put = ::write(out, buffer + done, static_cast<size_t>(got - done));
-            if (put < 0) {
-                if (errno == EINTR)
-                    continue;
-                return false;
-            }
-            done += put;
-        }
+        done += put;
     }
+    return got;
 }
+
+// [from, to) of in to the same offsets of out, in the kernel where it can.
+DataResult CopyRange(int in, int out, off_t from, off_t to, const FileCopyControl& control, bool& kernelCopy,
+                     int& error)
+{
+    for (off_t offset = from; offset < to;) {
+        if (Stopped(control))
+            return DataResult::Cancelled;
+        const auto want = static_cast<size_t>(std::min(to - offset, kChunk));
+        ssize_t moved = -1;
+#if defined(__linux__)
+        if (kernelCopy) {
+            loff_t inOffset = offset, outOffset = offset;
+            moved = ::copy_file_range(in, &inOffset, out, &outOffset, want, 0);
+            if (moved < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+                kernelCopy = false;
+                continue;
+            }
+        } else
+#endif
+        {
+            kernelCopy = false;
+            moved = CopyThroughBuffer(in, out, offset, want);
+        }
+        if (moved < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            return DataResult::Failed;
+        }
+        if (moved == 0)
+            return DataResult::Changed; // the file ends early: cut short under us
+        offset += moved;
+        if (control.onBytes)
+            control.onBytes(static_cast<uint64_t>(moved));
+    }
+    return DataResult::Done;
+}
+
+// The first size bytes of in to out. A file with fewer blocks than its size has holes;
+// only its data is copied, so the holes stay holes.
+DataResult CopyData(int in, int out, const struct stat& source, const FileCopyControl& control, int& error)
+{
+    bool kernelCopy = true;
+    const off_t size = source.st_size;
+    const bool sparse = static_cast<off_t>(source.st_blocks) * 512 < size;
+    if (!sparse)
+        return CopyRange(in, out, 0, size, control, kernelCopy, error);
+    for (off_t position = 0; position < size;) {
+        const off_t data = ::lseek(in, position, SEEK_DATA);
+        if (data < 0 && errno == ENXIO)
+            break; // a hole up to the end
+        if (data < 0) {
+            // A file system that cannot tell: copy the rest as it reads.
+            const DataResult rest = CopyRange(in, out, position, size, control, kernelCopy, error);
+            if (rest != DataResult::Done)
+                return rest;
+            break;
+        }
+        if (data >= size)
+            break;
+        off_t hole = ::lseek(in, data, SEEK_HOLE);
+        hole = hole < 0 ? size : std::min(hole, size);
+        const DataResult range = CopyRange(in, out, data, hole, control, kernelCopy, error);
+        if (range != DataResult::Done)
+            return range;
+        position = hole;
+    }
+    if (::ftruncate(out, size) != 0) {
+        error = errno;
+        return DataResult::Failed;
+    }
+    return DataResult::Done;
+}
+
+FileCopyResult Failure(int error) { return {FileCopyStatus::Failed, ErrorText(error)}; }
 
 } // namespace
 
-FileCopyResult CopyOneFile(const std::string& source, const std::string& target)
+std::string ErrorText(int error) { return std::generic_category().message(error); }
+
+bool SameSizeAndTime(const struct stat& a, const struct stat& b)
 {
-    // Non-blocking, so that a named pipe given as a source cannot hang the walk.
-    Fd in(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (in.get() < 0)
-        return errno == ENOENT ? FileCopyResult::SourceMissing : FileCopyResult::Failed;
-    struct stat sourceInfo {};
-    if (::fstat(in.get(), &sourceInfo) != 0 || !S_ISREG(sourceInfo.st_mode))
-        return FileCopyResult::Failed;
-    ::fcntl(in.get(), F_SETFL, ::fcntl(in.get(), F_GETFL) & ~O_NONBLOCK);
+    return a.st_size == b.st_size && SameTime(ModificationTime(a), ModificationTime(b));
+}
 
-    struct stat targetInfo {};
-    if (::stat(target.c_str(), &targetInfo) == 0 && targetInfo.st_dev == sourceInfo.st_dev &&
-        targetInfo.st_ino == sourceInfo.st_ino)
-        return FileCopyResult::SameFile;
+TargetLook LookAtTarget(int folderFd, const std::string& name, const struct stat& source)
+{
+    struct stat target {};
+    if (::fstatat(folderFd, name.c_str(), &target, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? TargetLook{TargetKind::Absent} : TargetLook{TargetKind::Unknown, errno};
+    if (S_ISDIR(target.st_mode))
+        return {TargetKind::Folder, EISDIR};
+    // A link is replaced, never written through; one that leads to the source itself is
+    // the source, met in its own folder.
+    if (S_ISLNK(target.st_mode) && ::fstatat(folderFd, name.c_str(), &target, 0) == 0 &&
+        target.st_dev == source.st_dev && target.st_ino == source.st_ino)
+        return {TargetKind::SameFile};
+    if (!S_ISREG(target.st_mode))
+        return {TargetKind::Differs};
+    if (target.st_dev == source.st_dev && target.st_ino == source.st_ino)
+        return {TargetKind::SameFile};
+    return {SameSizeAndTime(target, source) ? TargetKind::Unchanged : TargetKind::Differs};
+}
 
-    const mode_t mode = sourceInfo.st_mode & 0777;
-    // A new target is written in place: should the copy fail it is removed again, and
-    // nothing that was there before is lost. O_EXCL also refuses to follow a symlink.
-    std::string writtenPath = target;
-    bool replacing = false;
-    int outFd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (outFd < 0 && errno == EEXIST) {
-        replacing = true;
-        for (int attempt = 0; attempt < 100 && outFd < 0; ++attempt) {
-            writtenPath = TemporaryNameBeside(target);
-            outFd = ::open(writtenPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-            if (outFd < 0 && errno != EEXIST)
-                break;
+FileCopyResult CopyFileInto(int sourceFd, struct stat source, int folderFd, const std::string& name,
+                            const FileCopyControl& control)
+{
+    const TargetLook target = LookAtTarget(folderFd, name, source);
+    switch (target.kind) {
+    case TargetKind::SameFile:
+    case TargetKind::Unchanged:
+        return {FileCopyStatus::Unchanged, {}};
+    case TargetKind::Folder:
+    case TargetKind::Unknown:
+        return Failure(target.error);
+    case TargetKind::Absent:
+    case TargetKind::Differs:
+        break;
+    }
+    for (int attempt = 0;; ++attempt) {
+        int error = 0;
+        PendingFile pending(folderFd, source.st_mode & 0777, error);
+        if (error != 0)
+            return Failure(error);
+        const DataResult data = CopyData(sourceFd, pending.Fd(), source, control, error);
+        if (data == DataResult::Cancelled)
+            return {FileCopyStatus::Cancelled, {}};
+        if (data == DataResult::Failed)
+            return Failure(error);
+        struct stat after {};
+        if (::fstat(sourceFd, &after) != 0)
+            return Failure(errno);
+        if (data == DataResult::Changed || !SameSizeAndTime(after, source)) {
+            if (attempt == 0) {
+                source = after;
+                continue;
+            }
+            return {FileCopyStatus::Failed, "the file changed while it was copied"};
         }
+        const timespec times[2] = {AccessTime(source), ModificationTime(source)};
+        if (::futimens(pending.Fd(), times) != 0)
+            return Failure(errno);
+        error = pending.Publish(name, target.kind != TargetKind::Absent);
+        if (error != 0)
+            return Failure(error);
+        return {FileCopyStatus::Copied, {}};
     }
-    if (outFd < 0)
-        return FileCopyResult::Failed;
-    Fd out(outFd);
-
-    bool ok = CopyData(in.get(), out.get(), sourceInfo.st_size);
-    if (replacing)
-        ok = ok && ::fchmod(out.get(), mode) == 0;
-    ok = out.Close() && ok;
-    if (ok && replacing)
-        ok = ::rename(writtenPath.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(writtenPath.c_str());
-        return FileCopyResult::Failed;
-    }
-    return FileCopyResult::Copied;
 }
-
-#else
-
-FileCopyResult CopyOneFile(const std::string& source, const std::string& target)
-{
-    std::error_code ec;
-    if (!fs::exists(source, ec))
-        return FileCopyResult::SourceMissing;
-    if (!fs::is_regular_file(source, ec))
-        return FileCopyResult::Failed;
-    if (fs::exists(target, ec) && fs::equivalent(source, target, ec))
-        return FileCopyResult::SameFile;
-    const std::string temporary = TemporaryNameBeside(target);
-    if (!fs::copy_file(source, temporary, fs::copy_options::overwrite_existing, ec)) {
-        fs::remove(temporary, ec);
-        return FileCopyResult::Failed;
-    }
-    fs::rename(temporary, target, ec);
-    if (ec) {
-        fs::remove(temporary, ec);
-        return FileCopyResult::Failed;
-    }
-    return FileCopyResult::Copied;
-}
-
-#endif
 
 } // namespace tarnwick

@@ -1,20 +1,55 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <sys/stat.h>
 
 namespace tarnwick {
 
-enum class FileCopyResult {
-    Copied,
-    SameFile,      // target already is the source: left as it is
-    SourceMissing, // nothing at the source path
-    Failed,
+// What a file at a target's place is, next to the source that is to go there.
+enum class TargetKind {
+    Absent,
+    SameFile,  // the source itself (a copy onto its own folder)
+    Unchanged, // a file with the source's size and modification time
+    Differs,   // anything else that a rename may replace, a symbolic link included
+    Folder,
+    Unknown,   // it could not be looked at; error says why
 };
 
-// Copies source to target, replacing an existing target whole: the data goes to a new
-// file beside it that is renamed over it only once complete, so a copy that fails
-// part-way leaves the old target as it was and no stray file. A target that is a
-// symlink is replaced, never written through. Only regular files are copied.
-FileCopyResult CopyOneFile(const std::string& source, const std::string& target);
+struct TargetLook {
+    TargetKind kind;
+    int error = 0;
+};
+
+// Whether two files have the same size and modification time, the test that decides
+// that a target is already up to date.
+bool SameSizeAndTime(const struct stat& a, const struct stat& b);
+
+TargetLook LookAtTarget(int folderFd, const std::string& name, const struct stat& source);
+
+enum class FileCopyStatus { Copied, Unchanged, Failed, Cancelled };
+
+struct FileCopyResult {
+    FileCopyStatus status;
+    std::string reason; // why it failed, in words
+};
+
+struct FileCopyControl {
+    const std::atomic<int>* stop = nullptr;      // nonzero: give up, leaving nothing partial
+    std::function<void(uint64_t bytes)> onBytes; // bytes just written, as a large file goes
+};
+
+// Copies the open regular file sourceFd, whose status is source, into the folder folderFd
+// as name. The data goes to a new file that gets the name only once it is complete, with
+// the source's modification time and its permission bits masked by the umask; holes stay
+// holes. A target that already has the source's size and modification time is left
+// alone. A source that changes while it is copied is copied once more, then given up.
+FileCopyResult CopyFileInto(int sourceFd, struct stat source, int folderFd, const std::string& name,
+                            const FileCopyControl& control);
+
+// The system's text for an errno value.
+std::string ErrorText(int error);
 
 } // namespace tarnwick

@@ -151,8 +151,9 @@ namespace {
 TEST_F(CliTest, DryRunSaysWhatACopyWouldDoAndWritesNothing)
 {
     const std::string dest = folder.text() + "out";
-    folder.Write("out/Core/Widget/widget.c", "c");       // same content
-    folder.Write("out/Core/Widget/widget.h", "changed"); // differs
+    folder.Write("out/Core/Widget/widget.c", "c");       // same size and time: up to date
+    fs::last_write_time(dest + "/Core/Widget/widget.c", fs::last_write_time(demo + "Core/Widget/widget.c"));
+    folder.Write("out/Core/Widget/widget.h", "h");       // same content, other time: copied again
     fs::remove(demo + "Core/Timer/timer.c");               // missing
     const auto before = fs::last_write_time(dest + "/Core/Widget/widget.h");
 
@@ -169,7 +170,7 @@ TEST_F(CliTest, DryRunSaysWhatACopyWouldDoAndWritesNothing)
                        "same\t" + demo + "Core/Timer.cif\t" + dest + "/Core/Timer.cif\n"
                        "missing\t" + demo + "Core/Timer/timer.c\t" + dest + "/Core/Timer/timer.c\n");
     EXPECT_FALSE(fs::exists(dest + "/Demo.veb"));
-    EXPECT_EQ(test::ReadText(dest + "/Core/Widget/widget.h"), "changed");
+    EXPECT_EQ(test::ReadText(dest + "/Core/Widget/widget.h"), "h");
     EXPECT_EQ(fs::last_write_time(dest + "/Core/Widget/widget.h"), before);
 }
 
@@ -182,12 +183,14 @@ TEST_F(CliTest, DryRunRefusesWhatWouldLeaveTheFolder)
     EXPECT_NE(run.out.find("\nrefused\t" + demo + "../../../x/timer.c\t"), std::string::npos) << run.out;
 }
 
-TEST_F(CliTest, CopyEndsWithASummaryOnStderr)
+TEST_F(CliTest, CopyGivesEachFailuresReasonAndEndsWithASummaryOnStderr)
 {
     fs::remove(demo + "Core/Widget/widget.h");
     const CliRun run = Cli({"copy", project, folder.text() + "out", "--check", "Demo.veb/Widget.Core/widget.h",
                             "--check", "Demo.veb/Widget.Core/widget.c"});
-    EXPECT_EQ(run.err, "tarnwick-cli: 1 copied, 1 failed, 0 refused\n");
+    EXPECT_EQ(run.err, "tarnwick-cli: " + demo + "Core/Widget/widget.h: No such file or directory\n"
+                       "tarnwick-cli: 1 copied, 1 failed, 0 refused\n");
+    EXPECT_EQ(run.status, 1);
 }
 
 TEST_F(CliTest, CheckedListReadsBackAsASelection)

@@ -1,0 +1,183 @@
+#!/usr/bin/env bash
+# Copies a real source tree, Debian's linux-source-6.1 (some 70,000 files, 1.2 GB), with
+# tarnwick-cli, with cp --parents and with rsync -a --files-from, all given the same files,
+# and prints the medians as rows for the README's table.
+#
+# The tree is described by describe_folder, one component per folder; the files are
+# those a copy of the whole project takes, as its dry run lists them, so the three tools
+# copy the very same files. Each tool copies into its own folder, the tools taking turns:
+#   fresh   into an empty folder
+#   update  again into its filled folder, nothing having changed (cp rewrites every file,
+#           rsync compares sizes and times, tarnwick-cli does what its copy does)
+# The outputs lie beside the sources, on the same disk, as users copy. Sources are read
+# from the page cache after the first run; a sync before every timed run keeps one run's
+# writes from being flushed during the next.
+#
+# Usage: bench/linux_copy.sh [RUNS]   (default 5)
+# BUILD_DIR picks the build (default build/); TARNWICK_CLI, when set, names another
+# tarnwick-cli to measure, describe_folder still coming from the build.
+# The package and its unpacked sources are kept in ${TARNWICK_BENCH_CACHE:-~/.cache/tarnwick-bench}.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-5}
+[[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "usage: bench/linux_copy.sh [RUNS]" >&2; exit 2; }
+build=$(cd "${BUILD_DIR:-build}" 2> /dev/null && pwd) || { echo "build first: ./build.sh" >&2; exit 2; }
+cli=${TARNWICK_CLI:-$build/cli/tarnwick-cli}
+describe="$build/bench/describe_folder"
+[ -x "$cli" ] || { echo "build first: ./build.sh" >&2; exit 2; }
+[ -x "$describe" ] || cmake --build "$build" --target describe_folder > /dev/null
+package=linux-source-6.1
+cache=${TARNWICK_BENCH_CACHE:-$HOME/.cache/tarnwick-bench}
+began=$(date +%s)
+
+note() { echo "linux_copy: $*" >&2; }
+die() { echo "linux_copy: $*" >&2; exit 1; }
+now() { date +%s.%N; }
+elapsed() { awk -v a="$(now)" -v b="$1" 'BEGIN { print a - b }'; }
+median() { sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
+row() { printf '| %-44s | %-28s |\n' "$1" "$2"; }
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+missing=()
+for p in rsync xz-utils; do
+    dpkg-query -W -f='${Status}' "$p" 2> /dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    note "installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    $sudo apt-get update -qq
+    $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+fi
+
+# The package and its sources, fetched and unpacked once. The sources go into src/,
+# which is the project's folder too.
+mkdir -p "$cache"
+cache=$(cd "$cache" && pwd -P)
+src="$cache/src"
+root="$src/$package"
+if [ ! -e "$src/.unpacked" ]; then
+    deb=$(ls "$cache/${package}"_*.deb 2> /dev/null | tail -n 1 || true)
+    if [ -z "$deb" ]; then
+        note "fetching $package"
+        if ! (cd "$cache" && apt-get download "$package" >&2); then
+            $sudo apt-get update -qq
+            (cd "$cache" && apt-get download "$package" >&2)
+        fi
+        deb=$(ls "$cache/${package}"_*.deb | tail -n 1)
+    fi
+    note "unpacking $(basename "$deb")"
+    rm -rf "$cache/deb" "$src"
+    dpkg-deb -x "$deb" "$cache/deb"
+    tarball=$(ls "$cache/deb/usr/src/$package".tar.* | head -n 1)
+    mkdir -p "$src"
+    tar xf "$tarball" -C "$src"
+    rm -rf "$cache/deb"
+    [ -d "$root" ] || die "$tarball holds no $package folder"
+    touch "$src/.unpacked"
+fi
+
+work=$(mktemp -d)
+tools=(tarnwick cp rsync)
+outputs=()
+for tool in "${tools[@]}"; do outputs+=("$cache/out-$tool"); done
+cleanup() { rm -rf "$work" "${outputs[@]}"; }
+trap cleanup EXIT
+rm -rf "${outputs[@]}"
+
+project="$src/linux.veb"
+"$describe" "$root" "$project" 2> "$work/describe.log" || { cat "$work/describe.log" >&2; exit 1; }
+cat "$work/describe.log" >&2
+described=$(sed -n 's/.* folders, \([0-9]*\) files, .*/\1/p' "$work/describe.log")
+
+# The file list: every source the dry run of a whole copy would take, relative to the
+# project folder, each once. Its other lines are the log.
+dry_status=0
+"$cli" copy "$project" "$cache/out-dry-run" --dry-run --check linux.veb > "$work/dry" 2> "$work/dry.err" ||
+    dry_status=$?
+[ "$dry_status" -le 1 ] || { cat "$work/dry.err" >&2; die "the dry run failed ($dry_status)"; }
+awk -F'\t' 'NF == 3 && $1 ~ /^(new|overwrite|same|missing|refused)$/' "$work/dry" > "$work/plan"
+note "dry run: $(wc -l < "$work/plan") lines; by action: $(cut -f1 "$work/plan" | sort | uniq -c | awk '{printf "%s %s  ", $2, $1}')"
+problems=$(awk -F'\t' '$1 == "missing" || $1 == "refused"' "$work/plan" | wc -l)
+if [ "$problems" -gt 0 ]; then
+    note "left out of the list, as the dry run would not copy them:"
+    awk -F'\t' '$1 == "missing" || $1 == "refused"' "$work/plan" | head -n 20 >&2
+fi
+awk -F'\t' -v folder="$src/" '
+    $1 == "missing" || $1 == "refused" { next }
+    index($2, folder) != 1 { print "outside the project folder: " $2 > "/dev/stderr"; bad = 1; next }
+    { path = substr($2, length(folder) + 1); if (!seen[path]++) print path }
+    END { exit bad }' "$work/plan" > "$work/list" || die "a source lies outside $src"
+files=$(wc -l < "$work/list")
+[ "$files" -gt 0 ] || die "the dry run lists no file"
+sources=$(grep -vc -e '^\.tarnwick-bench/' -e '^linux\.veb$' "$work/list" || true)
+note "files: $files ($sources sources, the rest the project and its component files); described sources the tree does not reach: $((described - sources))"
+bytes=$(cd "$src" && xargs -a "$work/list" -d '\n' stat -L -c %s | awk '{ s += $1 } END { print s }')
+
+avail=$(df --output=avail -B1 "$cache" | tail -n 1)
+[ "$avail" -gt $((bytes * 13 / 10 * ${#tools[@]})) ] ||
+    die "$cache has $avail bytes free, too few for ${#tools[@]} copies of $bytes bytes"
+
+run_tarnwick() {
+    local status=0
+    "$cli" copy "$project" "$1" --check linux.veb > /dev/null 2> "$work/tarnwick.err" || status=$?
+    # Exit status 1 says some file was not copied; the comparison of the outputs tells
+    # whether any of the listed ones was.
+    [ "$status" -le 1 ] || { cat "$work/tarnwick.err" >&2; return "$status"; }
+}
+run_cp() { mkdir -p "$1" && (cd "$src" && xargs -a "$work/list" -d '\n' cp --parents -t "$1"); }
+run_rsync() { rsync -a --files-from="$work/list" "$src/" "$1/"; }
+
+timed() {
+    local tool=$1 phase=$2 start
+    sync
+    start=$(now)
+    "run_$tool" "$cache/out-$tool" || die "$tool failed ($phase copy)"
+    elapsed "$start" >> "$work/$tool.$phase.times"
+}
+
+listing() { (cd "$1" && find . \( -type f -o -type l \) -printf '%P\n' | LC_ALL=C sort); }
+
+for ((i = 0; i < runs; i++)); do
+    note "run $((i + 1)) of $runs"
+    for tool in "${tools[@]}"; do
+        rm -rf "$cache/out-$tool"
+        timed "$tool" fresh
+    done
+    if [ "$i" -eq 0 ]; then
+        LC_ALL=C sort "$work/list" > "$work/expected"
+        note "tarnwick-cli: $(tail -n 1 "$work/tarnwick.err")"
+        for tool in "${tools[@]}"; do
+            listing "$cache/out-$tool" > "$work/$tool.listing"
+            if ! cmp -s "$work/expected" "$work/$tool.listing"; then
+                diff "$work/expected" "$work/$tool.listing" | head -n 20 >&2
+                die "$tool's output does not hold the listed files (< listed, > found)"
+            fi
+        done
+    fi
+    for tool in "${tools[@]}"; do
+        timed "$tool" update
+    done
+done
+
+medianOf() { median < "$work/$1.$2.times"; }
+seconds() { printf '%.3f s' "$1"; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+echo "| what | measured |"
+echo "|---|---|"
+row "$package: files copied" "$files"
+row "$package: bytes" "$(awk -v b="$bytes" 'BEGIN { printf "%.2f GB (%d bytes)", b / 1e9, b }')"
+row "$package: runs, medians of" "$runs"
+for phase in fresh update; do
+    label=$([ "$phase" = fresh ] && echo "fresh" || echo "update, no change")
+    t=$(medianOf tarnwick "$phase")
+    c=$(medianOf cp "$phase")
+    r=$(medianOf rsync "$phase")
+    row "$label: tarnwick-cli copy" "$(seconds "$t")"
+    row "$label: cp --parents" "$(seconds "$c")"
+    row "$label: rsync -a --files-from" "$(seconds "$r")"
+    row "$label: ratio tarnwick / cp" "$(ratio "$t" "$c")"
+    row "$label: ratio tarnwick / rsync" "$(ratio "$t" "$r")"
+done
+note "took $(($(date +%s) - began)) s"

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "copy/unique_fd.h"
+
+#include <string>
+#include <sys/types.h>
+
+namespace tarnwick {
+
+// A new file being written in a folder, unnamed where the file system allows it and
+// under a short temporary name otherwise, until Publish gives it its final name. If it
+// is dropped instead, nothing of it remains; if the process is killed, an unnamed file
+// vanishes with it and a named one is removed by RemoveStaleTemporaries on the next run.
+class PendingFile {
+public:
+    // A file in the folder folderFd, which must stay open as long as this object lives;
+    // mode is masked by the umask as for any new file. error is 0 or an errno value.
+    PendingFile(int folderFd, mode_t mode, int& error);
+    ~PendingFile();
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+
+    int Fd() const { return fd_.get(); }
+
+    // Closes the file (which must be complete) and gives it name. Something already at
+    // name is replaced only when replace is set; a file that appeared there after the
+    // caller looked is then replaced all the same, never written through. 0 or an errno.
+    int Publish(const std::string& name, bool replace);
+
+private:
+    int PublishNamed(const std::string& name, bool replace);
+    int PublishUnnamed(const std::string& name, bool replace);
+
+    int folderFd_;
+    UniqueFd fd_;
+    std::string temporaryName_; // empty while the file has no name of its own
+    bool published_ = false;
+};
+
+// Removes the temporary files that runs killed part-way left in the folder; a file that
+// a copy still running is writing is locked by it and stays.
+void RemoveStaleTemporaries(int folderFd);
+
+} // namespace tarnwick
