@@ -1,9 +1,15 @@
 #include "cli/cli_app.h"
+#include "cli/line_writer.h"
+#include "cli/stop_signals.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace tarnwick {
 namespace {
@@ -181,6 +187,92 @@ TEST_F(CliTest, DryRunRefusesWhatWouldLeaveTheFolder)
     const CliRun run = Cli({"copy", project, folder.text() + "out", "--dry-run", "--check",
                             "Demo.veb/Widget.Core/Widget.Timer/timer.c"});
     EXPECT_NE(run.out.find("\nrefused\t" + demo + "../../../x/timer.c\t"), std::string::npos) << run.out;
+}
+
+TEST_F(CliTest, DryRunTellsWhatACopyCouldNotDo)
+{
+    folder.Write("a-file", "x");
+    folder.Write("secret/widget.h", "outside");
+    fs::remove(demo + "Core/Widget/widget.h");
+    fs::create_symlink(folder.text() + "secret/widget.h", demo + "Core/Widget/widget.h");
+    const std::string node = "Demo.veb/Widget.Core/widget.h";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        std::string action;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"a source linked from outside", {"copy", project, folder.text() + "out", "--dry-run", "--check", node}, 0,
+         "outside", ""},
+        {"the same with --safe-links",
+         {"copy", project, folder.text() + "out", "--dry-run", "--safe-links", "--check", node}, 1, "outside",
+         "tarnwick-cli: " + demo + "Core/Widget/widget.h: its real path leads outside the project folder\n"},
+        {"DEST below a file", {"copy", project, folder.text() + "a-file/out", "--dry-run", "--check", node}, 1,
+         "failed",
+         "tarnwick-cli: " + demo + "Core/Widget/widget.h: Not a directory\n"
+         "tarnwick-cli: DEST cannot be written: " + folder.text() + "a-file: Not a directory\n"},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = Cli(c.args);
+        EXPECT_EQ(run.status, c.status) << c.name;
+        EXPECT_NE(run.out.find("\n" + c.action + "\t" + demo + "Core/Widget/widget.h\t"), std::string::npos)
+            << c.name << run.out;
+        EXPECT_EQ(run.err, c.err) << c.name;
+    }
+}
+
+TEST_F(CliTest, SafeLinksRefusesASourceLinkedFromOutside)
+{
+    folder.Write("secret/widget.h", "outside");
+    fs::remove(demo + "Core/Widget/widget.h");
+    fs::create_symlink(folder.text() + "secret/widget.h", demo + "Core/Widget/widget.h");
+    const std::string dest = folder.text() + "out";
+    const CliRun run = Cli({"copy", project, dest, "--safe-links", "--check", "Demo.veb/Widget.Core/widget.h"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "tarnwick-cli: " + demo + "Core/Widget/widget.h: its real path leads outside the project folder\n"
+                       "tarnwick-cli: 0 copied, 0 failed, 1 refused\n");
+    EXPECT_FALSE(fs::exists(dest + "/Core/Widget/widget.h"));
+}
+
+TEST_F(CliTest, TerminationStopsTheCopyWithASummary)
+{
+    // In a child: the handlers stay installed for the rest of the process.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::atomic<int> stop{0};
+        InstallStopHandlers(stop);
+        ::raise(SIGXFSZ); // ignored
+        ::raise(SIGTERM); // stored, not fatal
+        std::ostringstream out, err;
+        const int status = RunCli({"copy", project, folder.text() + "out", "--check", "Demo.veb"}, out, err, &stop);
+        const bool summary = err.str() == "tarnwick-cli: 0 copied, 0 failed, 0 refused, cancelled\n";
+        _exit(summary && !fs::exists(folder.text() + "out/Demo.veb") ? status : 99);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+}
+
+TEST(LineWriterTest, WatchedLogReachesTheStreamAsItGoes)
+{
+    std::ostringstream stream;
+    LineWriter log(stream, std::chrono::milliseconds(1));
+    log.Buffer() += "first";
+    log.EndLine();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    log.Buffer() += "second";
+    log.EndLine();
+    EXPECT_EQ(stream.str(), "first\nsecond\n");
+
+    std::ostringstream blocks;
+    LineWriter unwatched(blocks);
+    unwatched.Buffer() += "kept";
+    unwatched.EndLine();
+    EXPECT_EQ(blocks.str(), ""); // a tree of a million lines goes out in large blocks
 }
 
 TEST_F(CliTest, CopyGivesEachFailuresReasonAndEndsWithASummaryOnStderr)

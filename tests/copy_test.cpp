@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sstream>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +16,23 @@ namespace tarnwick {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The content of base/relative, reached one level at a time, for paths too long to open.
+std::string ReadBelow(const fs::path& base, const std::string& relative)
+{
+    int fd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY);
+    std::stringstream levels(relative);
+    for (std::string level; fd >= 0 && std::getline(levels, level, '/');) {
+        const int next = ::openat(fd, level.c_str(), O_RDONLY);
+        ::close(fd);
+        fd = next;
+    }
+    std::string content(64, '\0');
+    const ssize_t got = fd < 0 ? -1 : ::read(fd, content.data(), content.size());
+    if (fd >= 0)
+        ::close(fd);
+    return got < 0 ? "(cannot be read)" : content.substr(0, static_cast<size_t>(got));
+}
 
 // A project in <temp>/proj with one component whose sources sit in Core\Em.
 class CopyTest : public testing::Test {
@@ -45,10 +64,14 @@ protected:
 
     void Check(std::string_view text) { MouseFlip(tree, Node(text)); }
 
-    CopySummary Copy(const std::string& chosen)
+    CopySummary Copy(const std::string& chosen, CopyOptions options = {})
     {
         log.clear();
-        return CopyCheckedFiles(tree, chosen, [&](std::string_view line) { log.emplace_back(line); });
+        reasons.clear();
+        options.reason = [&](std::string_view source, std::string_view reason) {
+            reasons.push_back(std::string(source) + ": " + std::string(reason));
+        };
+        return CopyCheckedFiles(tree, chosen, [&](std::string_view line) { log.emplace_back(line); }, options);
     }
 
     std::string Proj(const std::string& rest) const { return folder.text() + "proj/" + rest; }
@@ -57,6 +80,7 @@ protected:
     std::string projectPath;
     ComponentTree tree;
     std::vector<std::string> log;
+    std::vector<std::string> reasons;
 };
 
 TEST_F(CopyTest, CopiesCheckedFilesAtTheirRelativePaths)
@@ -207,6 +231,193 @@ TEST_F(CopyTest, CopyFailingPartWayKeepsTheOldTarget)
     EXPECT_EQ(test::ReadText(dest + "/Core/Em/x.c"), "old");
     EXPECT_EQ(test::ReadText(dest + "/Core/Em/sub/y.h"), "y header");
     EXPECT_EQ(std::distance(fs::directory_iterator(dest + "/Core/Em"), fs::directory_iterator()), 2);
+}
+
+TEST_F(CopyTest, SecondRunWritesNothingAndLogsTheSame)
+{
+    Check("p.veb");
+    const std::string dest = folder.text() + "out";
+    Copy(dest);
+    const std::vector<std::string> firstLog = log;
+    struct stat before {};
+    ASSERT_EQ(::stat((dest + "/Core/Em/x.c").c_str(), &before), 0);
+
+    const CopySummary summary = Copy(dest);
+    EXPECT_EQ(log, firstLog);
+    EXPECT_EQ(summary.copied, 4u);
+    struct stat after {};
+    ASSERT_EQ(::stat((dest + "/Core/Em/x.c").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_ctim.tv_sec, before.st_ctim.tv_sec);
+    EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec);
+}
+
+TEST_F(CopyTest, FolderSwappedForALinkWhileTheCopyRunsTakesNoWriteOut)
+{
+    Check("Core");
+    const std::string dest = folder.text() + "out";
+    fs::create_directories(dest + "/Core/Em/sub");
+    fs::create_directories(folder.text() + "elsewhere");
+    bool swapped = false;
+    CopyOptions options;
+    options.progress = [&](const CopyProgress& progress) {
+        // Once x.c is under way, another program puts a link where sub/ was.
+        if (!swapped && progress.source.find("/x.c") != std::string_view::npos) {
+            swapped = true;
+            fs::remove(dest + "/Core/Em/sub");
+            fs::create_directory_symlink(folder.text() + "elsewhere", dest + "/Core/Em/sub");
+        }
+    };
+    const CopySummary summary = Copy(dest, options);
+    EXPECT_TRUE(swapped);
+    EXPECT_EQ(summary.refused, 1u);
+    EXPECT_EQ(log.back(), "Error in coping " + Proj("Core/Em/sub/y.h") + " TO " + dest + "/Core/Em/sub/y.h");
+    EXPECT_EQ(reasons, std::vector<std::string>{Proj("Core/Em/sub/y.h") +
+                                                ": a symbolic link stands on the way into the chosen folder"});
+    EXPECT_TRUE(fs::is_empty(folder.text() + "elsewhere"));
+}
+
+TEST_F(CopyTest, DestinationInsideTheProjectNeverReplacesASource)
+{
+    // A's sources sit in src, B's in src/src: copying into src would put A's a.c on B's.
+    projectPath = folder.Write("proj/p.veb", "[PROJECT]\n[FILES]\n\"A.cif\" 1\n\"B.cif\" 1\n");
+    folder.Write("proj/A.cif", "<COMPONENT>\nREFNAME = \"A\"\nLOCALROOT = \"src\"\n[FILES]\n\"a.c\"\n");
+    folder.Write("proj/B.cif", "<COMPONENT>\nREFNAME = \"B\"\nLOCALROOT = \"src\\src\"\n[FILES]\n\"a.c\"\n");
+    folder.Write("proj/src/a.c", "A's source");
+    folder.Write("proj/src/src/a.c", "B's source");
+    tCIFFiles table;
+    tree = OpenProject(projectPath, table, [](std::string_view) {});
+    Check("p.veb");
+
+    const std::string dest = Proj("src");
+    const CopySummary summary = Copy(dest);
+    EXPECT_EQ(test::ReadText(Proj("src/src/a.c")), "B's source");
+    EXPECT_EQ(test::ReadText(Proj("src/a.c")), "A's source");
+    EXPECT_EQ(test::ReadText(Proj("src/src/src/a.c")), "B's source"); // B's copy lands below
+    EXPECT_EQ(summary.refused, 1u);
+    EXPECT_EQ(reasons, std::vector<std::string>{Proj("src/a.c") + ": the target is a source file of the open project"});
+}
+
+TEST_F(CopyTest, SourcesThroughLinksAreFollowedOrRefusedOnRequest)
+{
+    const std::string outside = folder.Write("secret/passwd", "outside the project");
+    struct Case {
+        const char* name;
+        std::function<void()> link;
+        std::string node;
+        std::string source;
+    };
+    const Case cases[] = {
+        {"a file that is a link", [&] { fs::create_symlink(outside, Proj("Core/Em/config.h")); }, "config.h",
+         "Core/Em/config.h"},
+        {"a local root through a link",
+         [&] {
+             fs::create_directories(Proj("Board"));
+             fs::create_directory_symlink(folder.text() + "secret", Proj("Board/Etc"));
+         },
+         "passwd", "Board/Etc/passwd"},
+    };
+    for (const Case& c : cases) {
+        c.link();
+        Open(c.node == "passwd" ? "LOCALROOT = \"Board\\Etc\"\n[FILES]\n\"passwd\"\n"
+                                : "LOCALROOT = \"Core\\Em\"\n[FILES]\n\"config.h\"\n");
+        Check(c.node);
+        const std::string dest = folder.text() + "out";
+        const CopySummary followed = Copy(dest);
+        EXPECT_EQ(followed.failed + followed.refused, 0u) << c.name;
+        EXPECT_EQ(test::ReadText(dest + "/" + c.source), "outside the project") << c.name;
+        EXPECT_FALSE(fs::is_symlink(dest + "/" + c.source)) << c.name;
+        fs::remove_all(dest);
+
+        CopyOptions safe;
+        safe.refuseOutsideSources = true;
+        const CopySummary summary = Copy(dest, safe);
+        EXPECT_EQ(summary.refused, 1u) << c.name;
+        EXPECT_EQ(reasons, std::vector<std::string>{Proj(c.source) + ": its real path leads outside the project folder"})
+            << c.name;
+        EXPECT_FALSE(fs::exists(dest + "/" + c.source)) << c.name;
+    }
+}
+
+TEST_F(CopyTest, EachFileNotCopiedComesWithItsReason)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& dest)> arrange;
+        std::string reason;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"missing source", [&](const std::string&) { fs::remove(Proj("Core/Em/x.c")); }, "No such file or directory",
+         false},
+        {"target that is a folder", [&](const std::string& dest) { fs::create_directories(dest + "/Core/Em/x.c/d"); },
+         "Is a directory", false},
+        {"plain file where a folder must go", [&](const std::string&) { folder.Write("out/Core/Em", "x"); },
+         "Not a directory", false},
+    };
+    for (const Case& c : cases) {
+        const std::string dest = folder.text() + "out";
+        SetUp();
+        fs::remove_all(dest);
+        c.arrange(dest);
+        Check("x.c");
+        const CopySummary summary = Copy(dest);
+        EXPECT_EQ(reasons, std::vector<std::string>{Proj("Core/Em/x.c") + ": " + c.reason}) << c.name;
+        EXPECT_EQ(summary.failed, 1u) << c.name;
+        EXPECT_EQ(log, std::vector<std::string>{"Error in coping " + Proj("Core/Em/x.c") + " TO " + dest +
+                                                "/Core/Em/x.c"})
+            << c.name;
+    }
+}
+
+TEST_F(CopyTest, TargetPathLongerThanTheSystemTakesIsStillCopied)
+{
+    // The destination and the source's folder each stay within what the system takes
+    // as a path; only joined are they longer. Each folder is reached from the one above.
+    const std::string level(200, 'l');
+    std::string deep;
+    for (int i = 0; i < 8; ++i)
+        deep += level + "\\";
+    Open("LOCALROOT = \"" + deep + "\"\n[FILES]\n\"d.c\"\n");
+    std::string deepPath = Proj("");
+    for (int i = 0; i < 8; ++i)
+        deepPath += level + "/";
+    folder.Write(deepPath.substr(folder.text().size()) + "d.c", "deep");
+    std::string dest = folder.text() + "out";
+    for (int i = 0; i < 14; ++i)
+        dest += "/" + level;
+    fs::create_directories(dest);
+    ASSERT_GT(dest.size() + deepPath.size(), 4096u);
+
+    Check("d.c");
+    const CopySummary summary = Copy(dest);
+    EXPECT_EQ(summary.failed + summary.refused, 0u) << (reasons.empty() ? "" : reasons.front());
+    std::string copied = dest.substr(folder.text().size()) + "/" + deepPath.substr(Proj("").size()) + "d.c";
+    EXPECT_EQ(ReadBelow(folder.path(), copied), "deep");
+}
+
+TEST_F(CopyTest, StopBetweenFilesCopiesNoMore)
+{
+    Check("p.veb");
+    const std::string dest = folder.text() + "out";
+    std::atomic<int> stop{0};
+    std::vector<CopyProgress> seen;
+    CopyOptions options;
+    options.stop = &stop;
+    options.progress = [&](const CopyProgress& progress) {
+        seen.push_back(progress);
+        if (progress.filesDone == 2)
+            stop = SIGTERM;
+    };
+    const CopySummary summary = Copy(dest, options);
+    EXPECT_TRUE(summary.cancelled);
+    EXPECT_EQ(summary.copied, 2u);
+    EXPECT_EQ(log.size(), 2u);
+    EXPECT_FALSE(fs::exists(dest + "/Core/Em/x.c"));
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front().filesTotal, 4u);
+    EXPECT_EQ(seen.front().bytesTotal, fs::file_size(projectPath) + fs::file_size(Proj("Core/Core.cif")) +
+                                           fs::file_size(Proj("Core/Em/x.c")) + fs::file_size(Proj("Core/Em/sub/y.h")));
 }
 
 } // namespace

@@ -1,0 +1,270 @@
+#include "copy/file_copy.h"
+#include "copy/pending_file.h"
+#include "copy/unique_fd.h"
+#include "test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+namespace tarnwick {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A source file src/<name> and a target folder out/, copied between with CopyFileInto.
+class FileCopyTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(folder.path() / "out");
+        out = UniqueFd(::open((folder.text() + "out").c_str(), O_RDONLY | O_DIRECTORY));
+        ASSERT_TRUE(out);
+    }
+
+    std::string Source(const std::string& name = "f.c") const { return folder.text() + "src/" + name; }
+    std::string Target(const std::string& name = "f.c") const { return folder.text() + "out/" + name; }
+
+    FileCopyResult Copy(const std::string& name = "f.c", const FileCopyControl& control = {}) const
+    {
+        UniqueFd in(::open(Source(name).c_str(), O_RDONLY));
+        struct stat info {};
+        if (!in || ::fstat(in.get(), &info) != 0)
+            return {FileCopyStatus::Failed, "no source"};
+        return CopyFileInto(in.get(), info, out.get(), name, control);
+    }
+
+    // Every name in out/, to find stray temporary files.
+    std::vector<std::string> OutNames() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder.path() / "out"))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    static struct stat Stat(const std::string& path)
+    {
+        struct stat info {};
+        EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+        return info;
+    }
+
+    // Runs body in a child process and returns how it ended, for kills and limits.
+    static int InChild(const std::function<void()>& body)
+    {
+        const pid_t child = fork();
+        if (child == 0) {
+            body();
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return status;
+    }
+
+    test::TempFolder folder;
+    UniqueFd out;
+};
+
+TEST_F(FileCopyTest, TargetTakesTheSourcesTimeAndModeUnderTheUmask)
+{
+    struct Case {
+        mode_t umask;
+        mode_t sourceMode;
+        bool targetExists;
+        mode_t expected;
+    };
+    const Case cases[] = {
+        {022, 0600, false, 0600}, {022, 0600, true, 0600}, // never widened to 0644
+        {077, 0644, false, 0600}, {077, 0755, true, 0700}, // the umask applies to replaced files too
+        {002, 0664, true, 0664},
+    };
+    for (const Case& c : cases) {
+        folder.Write("src/f.c", "source");
+        ::chmod(Source().c_str(), c.sourceMode);
+        const timespec times[2] = {{1000, 5}, {1600000000, 123456789}};
+        ::utimensat(AT_FDCWD, Source().c_str(), times, 0);
+        fs::remove(Target());
+        if (c.targetExists) {
+            folder.Write("out/f.c", "older");
+            ::chmod(Target().c_str(), 0666);
+        }
+        const mode_t old = ::umask(c.umask);
+        const FileCopyResult result = Copy();
+        ::umask(old);
+
+        EXPECT_EQ(result.status, FileCopyStatus::Copied) << result.reason;
+        const struct stat target = Stat(Target());
+        EXPECT_EQ(target.st_mode & 07777, c.expected) << "umask " << c.umask << " source " << c.sourceMode;
+        EXPECT_EQ(target.st_mtim.tv_sec, 1600000000);
+        EXPECT_EQ(target.st_mtim.tv_nsec, 123456789);
+        EXPECT_EQ(test::ReadText(Target()), "source");
+    }
+    EXPECT_EQ(OutNames(), std::vector<std::string>{"f.c"});
+}
+
+TEST_F(FileCopyTest, TargetWithTheSourcesSizeAndTimeIsLeftAlone)
+{
+    folder.Write("src/f.c", "source");
+    ASSERT_EQ(Copy().status, FileCopyStatus::Copied);
+    const struct stat first = Stat(Target());
+    EXPECT_EQ(Copy().status, FileCopyStatus::Unchanged);
+    EXPECT_EQ(Stat(Target()).st_ino, first.st_ino); // not written again
+
+    // The same size but another time: written again, whole.
+    folder.Write("src/f.c", "SOURCE");
+    EXPECT_EQ(Copy().status, FileCopyStatus::Copied);
+    EXPECT_EQ(test::ReadText(Target()), "SOURCE");
+    EXPECT_NE(Stat(Target()).st_ino, first.st_ino);
+}
+
+TEST_F(FileCopyTest, HolesStayHoles)
+{
+    const off_t size = off_t{1} << 32; // 4 GiB, of which 4 KiB hold data
+    folder.Write("src/f.c", "");
+    {
+        UniqueFd file(::open(Source().c_str(), O_WRONLY));
+        ASSERT_EQ(::ftruncate(file.get(), size), 0);
+        const std::string data(4096, 'd');
+        ASSERT_EQ(::pwrite(file.get(), data.data(), data.size(), size / 2), 4096);
+    }
+    ASSERT_EQ(Copy().status, FileCopyStatus::Copied);
+    const struct stat target = Stat(Target());
+    EXPECT_EQ(target.st_size, size);
+    EXPECT_LT(target.st_blocks * 512, 1 << 20);
+    UniqueFd copy(::open(Target().c_str(), O_RDONLY));
+    char buffer[8] = {};
+    ASSERT_EQ(::pread(copy.get(), buffer, 4, size / 2 + 100), 4);
+    EXPECT_EQ(std::string(buffer), "dddd");
+    ASSERT_EQ(::pread(copy.get(), buffer, 4, 100), 4);
+    EXPECT_EQ(std::string(buffer, 4), std::string(4, '\0'));
+}
+
+TEST_F(FileCopyTest, SourceThatChangesWhileCopiedIsNeverATornCopy)
+{
+    struct Case {
+        const char* name;
+        size_t size;
+        bool everyPass; // changes on every pass, not just the first
+        std::function<void(const std::string&)> change;
+        FileCopyStatus expected;
+    };
+    const auto cut = [](const std::string& path) { fs::resize_file(path, 10); };
+    const auto grow = [](const std::string& path) {
+        std::ofstream(path, std::ios::app) << "more";
+    };
+    const Case cases[] = {
+        {"cut short once", 100000, false, cut, FileCopyStatus::Copied},
+        {"cut short between two chunks", (size_t{9} << 20), false, cut, FileCopyStatus::Copied},
+        {"grows once", 100000, false, grow, FileCopyStatus::Copied},
+        {"grows on every pass", 100000, true, grow, FileCopyStatus::Failed},
+    };
+    for (const Case& c : cases) {
+        folder.Write("src/f.c", std::string(c.size, 's'));
+        folder.Write("out/f.c", "old");
+        int changes = 0;
+        FileCopyControl control;
+        control.onBytes = [&](uint64_t) {
+            if (changes == 0 || c.everyPass) {
+                ++changes;
+                c.change(Source());
+            }
+        };
+        const FileCopyResult result = Copy("f.c", control);
+        EXPECT_EQ(result.status, c.expected) << c.name << ": " << result.reason;
+        if (c.expected == FileCopyStatus::Copied) {
+            EXPECT_EQ(test::ReadText(Target()), test::ReadText(Source())) << c.name;
+        } else {
+            EXPECT_EQ(result.reason, "the file changed while it was copied") << c.name;
+            EXPECT_EQ(test::ReadText(Target()), "old") << c.name;
+        }
+        EXPECT_EQ(OutNames(), std::vector<std::string>{"f.c"}) << c.name;
+    }
+}
+
+TEST_F(FileCopyTest, NameOfTheLongestLengthIsMadeAndUpdated)
+{
+    const std::string name(255, 'n');
+    folder.Write("src/" + name, "first");
+    ASSERT_EQ(Copy(name).status, FileCopyStatus::Copied);
+    folder.Write("src/" + name, "second, longer");
+    const FileCopyResult update = Copy(name);
+    EXPECT_EQ(update.status, FileCopyStatus::Copied) << update.reason;
+    EXPECT_EQ(test::ReadText(Target(name)), "second, longer");
+    EXPECT_EQ(OutNames(), std::vector<std::string>{name});
+}
+
+TEST_F(FileCopyTest, KilledPartWayLeavesNothingUnderAnyName)
+{
+    folder.Write("src/f.c", std::string(20 << 20, 'k'));
+    folder.Write("src/g.c", std::string(20 << 20, 'k'));
+    folder.Write("out/g.c", "old");
+    for (const std::string name : {"f.c", "g.c"}) {
+        const int status = InChild([&] {
+            FileCopyControl control;
+            control.onBytes = [](uint64_t) { ::raise(SIGKILL); };
+            Copy(name, control);
+        });
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << name;
+    }
+    EXPECT_EQ(OutNames(), std::vector<std::string>{"g.c"}); // no f.c, no temporary file
+    EXPECT_EQ(test::ReadText(Target("g.c")), "old");
+}
+
+TEST_F(FileCopyTest, StopWithinAFileDropsIt)
+{
+    folder.Write("src/f.c", std::string(20 << 20, 'c'));
+    folder.Write("out/f.c", "old");
+    std::atomic<int> stop{0};
+    FileCopyControl control;
+    control.stop = &stop;
+    control.onBytes = [&](uint64_t) { stop = SIGINT; };
+    EXPECT_EQ(Copy("f.c", control).status, FileCopyStatus::Cancelled);
+    EXPECT_EQ(test::ReadText(Target()), "old");
+    EXPECT_EQ(OutNames(), std::vector<std::string>{"f.c"});
+}
+
+TEST_F(FileCopyTest, FailureNeverRemovesWhatAnotherCopyPutUnderTheName)
+{
+    folder.Write("src/f.c", std::string(200000, 'a'));
+    // Another run writes the target while this one, under a file-size limit as on a full
+    // disk, is part-way through: this one fails and leaves the other's file alone.
+    const int status = InChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{1000, 1000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        FileCopyControl control;
+        control.onBytes = [&](uint64_t) {
+            if (!fs::exists(Target()))
+                folder.Write("out/f.c", "the other run's copy");
+        };
+        const FileCopyResult result = Copy("f.c", control);
+        _exit(result.status == FileCopyStatus::Failed && result.reason == "File too large" ? 0 : 1);
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(test::ReadText(Target()), "the other run's copy");
+    EXPECT_EQ(OutNames(), std::vector<std::string>{"f.c"});
+}
+
+TEST_F(FileCopyTest, TemporariesOfKilledRunsGoAndThoseInUseStay)
+{
+    for (const char* name : {".tarnwick-0123abcd", ".x.c.tarnwick-7", ".tarnwick-89abcdef", ".tarnwick-notes",
+                             "tarnwick-0123abcd", "x.c"})
+        folder.Write(std::string("out/") + name, "x");
+    // A run beside us is still writing this one.
+    UniqueFd inUse(::open(Target(".tarnwick-89abcdef").c_str(), O_RDONLY));
+    ASSERT_EQ(::flock(inUse.get(), LOCK_EX), 0);
+
+    RemoveStaleTemporaries(out.get());
+    EXPECT_EQ(OutNames(), (std::vector<std::string>{".tarnwick-89abcdef", ".tarnwick-notes", "tarnwick-0123abcd", "x.c"}));
+}
+
+} // namespace
+} // namespace tarnwick
