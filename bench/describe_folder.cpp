@@ -47,7 +47,7 @@ struct Counts {
     uint64_t badNames = 0;      // names a quoted value cannot carry
     uint64_t folderLinks = 0;   // symlinks to folders, not followed
     uint64_t danglingLinks = 0; // symlinks that lead nowhere
-    uint64_t special = 0;       // sockets, fifos, devices
+    uint64_t otherKinds = 0;    // sockets, fifos, devices
 };
 
 // A quoted value runs to the next double quote, and the reader turns every CR or LF into
@@ -108,7 +108,7 @@ Folder ReadFolder(const fs::path& path, const std::string& relative, Counts& cou
             ++counts.files;
             counts.bytes += fs::file_size(entry.path(), ec);
         } else {
-            ++counts.special;
+            ++counts.otherKinds;
         }
     }
     return folder;
@@ -230,6 +230,6 @@ int main(int argc, char* argv[])
               << " files, " << counts.bytes << " bytes\n"
               << "describe_folder: left out: " << counts.badNames << " names a project cannot carry, "
               << counts.folderLinks << " symlinks to folders, " << counts.danglingLinks << " dangling symlinks, "
-              << counts.special << " sockets, fifos or devices\n";
+              << counts.otherKinds << " sockets, fifos or devices\n";
     return 0;
 }

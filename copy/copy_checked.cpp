@@ -7,70 +7,60 @@
 #include "copy/source_checks.h"
 #include "reader/paths.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
 #include <fcntl.h>
 #include <filesystem>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <unordered_set>
 
 namespace tarnwick {
 
 namespace {
 
-struct OpenSource {
-    UniqueFd fd;
-    struct stat info {};
-    int error = 0;
+// How far the copying threads may run ahead of the log, in files.
+constexpr size_t kWindow = 256;
+// How often a waiting copy reports progress within a large file.
+constexpr auto kProgressInterval = std::chrono::milliseconds(50);
+
+struct Outcome {
+    enum class Kind { Copied, Failed, Refused, Cancelled } kind;
+    std::string reason;
 };
 
-// Follows a symbolic link, as copying a file does; refuses anything but a regular file.
-OpenSource OpenSourceFile(const std::string& path)
-{
-    OpenSource source;
-    // Non-blocking, so that a named pipe given as a source cannot hang the walk.
-    source.fd = UniqueFd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!source.fd || ::fstat(source.fd.get(), &source.info) != 0) {
-        source.error = errno;
-    } else if (!S_ISREG(source.info.st_mode)) {
-        source.error = S_ISDIR(source.info.st_mode) ? EISDIR : EINVAL;
-    } else {
-        ::fcntl(source.fd.get(), F_SETFL, ::fcntl(source.fd.get(), F_GETFL) & ~O_NONBLOCK);
-    }
-    return source;
-}
+// One file of the walk on its way through the copying threads.
+struct Slot {
+    CopyStep step;
+    Outcome outcome{Outcome::Kind::Cancelled, {}};
+    bool done = false;
+};
 
 class CheckedFilesCopy {
 public:
     CheckedFilesCopy(const ComponentTree& tree, const std::string& chosenFolder, const LogSink& log,
                      const CopyOptions& options)
-        : tree_(tree), chosenFolder_(chosenFolder), log_(log), options_(options),
-          projectSources_(tree, chosenFolder),
+        : tree_(tree), chosenFolder_(chosenFolder), log_(log), options_(options), projectSources_(tree, chosenFolder),
           outsideCheck_(ExtractFilePath(tree.GetFirstNode() == kNoNode ? std::string() : tree.Path(tree.GetFirstNode())))
     {
         control_.stop = options.stop;
-        if (options_.progress)
-            control_.onBytes = [this](uint64_t bytes) {
-                progress_.bytesDone += bytes;
-                options_.progress(progress_);
-            };
+        control_.onBytes = [this](uint64_t bytes) { bytesDone_.fetch_add(bytes, std::memory_order_relaxed); };
     }
 
     CopySummary Run()
     {
         if (options_.progress)
             CountTotals();
-        ForEachCopyStep(tree_, chosenFolder_, [this](const CopyStep& step) {
-            if (summary_.cancelled || Stopped()) {
-                summary_.cancelled = true;
-                return;
-            }
-            if (options_.progress) {
-                progress_.source = step.source;
-                options_.progress(progress_);
-            }
-            CopyOne(step);
-            ++progress_.filesDone;
-        });
+        const unsigned threads = options_.parallelFiles != 0
+                                     ? options_.parallelFiles
+                                     : std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+        if (threads <= 1)
+            RunInTurn();
+        else
+            RunInParallel(threads);
         return summary_;
     }
 
@@ -87,99 +77,239 @@ private:
         });
     }
 
-    void CopyOne(const CopyStep& step)
+    void ReportProgress(std::string_view source)
     {
-        if (!step.inside)
-            return Refuse(step, "the target would lie outside the chosen folder");
+        if (!options_.progress)
+            return;
+        progress_.source = source;
+        progress_.bytesDone = bytesDone_.load(std::memory_order_relaxed);
+        options_.progress(progress_);
+    }
 
-        // The folder comes first, as it is made whether or not the file can be copied.
-        bool created = false;
-        DestinationRoot::Folder folder = Root().Open(step.relativeFolder, true, &created);
-        if (folder.throughLink)
-            return Refuse(step, "a symbolic link stands on the way into the chosen folder");
+    // One file after another on this thread, progress reported as each one goes.
+    void RunInTurn()
+    {
+        FileCopyControl control = control_;
+        std::string_view current;
+        control.onBytes = [&](uint64_t bytes) {
+            bytesDone_.fetch_add(bytes, std::memory_order_relaxed);
+            ReportProgress(current);
+        };
+        ForEachCopyStep(tree_, chosenFolder_, [&](const CopyStep& step) {
+            if (summary_.cancelled)
+                return;
+            current = step.source;
+            ReportProgress(current);
+            Emit(step, Stopped() ? Outcome{Outcome::Kind::Cancelled, {}} : CopyOne(step, control));
+        });
+    }
 
-        OpenSource source = OpenSourceFile(step.source);
-        if (source.error == ENOENT) {
-            // Written with other letter case than the file has, perhaps.
-            const std::string found = resolver_.Resolve(step.source);
-            if (found != step.source)
-                source = OpenSourceFile(found);
-        }
-        if (source.error != 0)
-            return Fail(step, ErrorText(source.error));
-        if (options_.refuseOutsideSources && outsideCheck_.LeadsOutside(step.source))
-            return Refuse(step, "its real path leads outside the project folder");
-        if (!folder.fd)
-            return Fail(step, ErrorText(folder.error));
-        // Once per folder and run: what a run killed part-way left there goes.
-        if (visitedFolders_.insert(step.relativeFolder).second && !created)
-            RemoveStaleTemporaries(folder.fd.get());
+    // Several files at once, logged in the walk's order by this thread as they are done;
+    // progress and the log come from this thread alone.
+    void RunInParallel(unsigned threads)
+    {
+        std::deque<Slot> window; // references stay valid as it grows at the back and shrinks at the front
+        std::deque<Slot*> queue;
+        std::unordered_set<std::string_view> targetsInFlight;
+        std::mutex mutex;
+        std::condition_variable workToDo, slotDone;
+        bool finished = false;
 
-        if (TargetIsProjectSource(folder.fd.get(), step.fileName))
-            return Refuse(step, "the target is a source file of the open project");
+        const auto work = [&] {
+            std::unique_lock lock(mutex);
+            for (;;) {
+                workToDo.wait(lock, [&] { return finished || !queue.empty(); });
+                if (queue.empty())
+                    return;
+                Slot* slot = queue.front();
+                queue.pop_front();
+                lock.unlock();
+                Outcome outcome = Stopped() ? Outcome{Outcome::Kind::Cancelled, {}} : CopyOne(slot->step, control_);
+                lock.lock();
+                slot->outcome = std::move(outcome);
+                slot->done = true;
+                slotDone.notify_all();
+            }
+        };
+        // Logs the finished files at the front; with wait, first waits for the front one.
+        const auto emitDone = [&](std::unique_lock<std::mutex>& lock, bool wait) {
+            while (!window.empty()) {
+                if (!window.front().done) {
+                    if (!wait)
+                        return;
+                    if (!slotDone.wait_for(lock, kProgressInterval, [&] { return window.front().done; })) {
+                        ReportProgress(window.front().step.source);
+                        continue;
+                    }
+                }
+                Slot& slot = window.front();
+                targetsInFlight.erase(slot.step.target);
+                lock.unlock();
+                ReportProgress(slot.step.source);
+                Emit(slot.step, slot.outcome);
+                lock.lock();
+                window.pop_front();
+                wait = wait && window.size() >= kWindow;
+            }
+        };
 
-        const FileCopyResult result = CopyFileInto(source.fd.get(), source.info, folder.fd.get(), step.fileName, control_);
-        switch (result.status) {
-        case FileCopyStatus::Copied:
-        case FileCopyStatus::Unchanged:
+        std::vector<std::thread> workers;
+        for (unsigned i = 0; i < threads; ++i)
+            workers.emplace_back(work);
+        std::unique_lock lock(mutex);
+        ForEachCopyStep(tree_, chosenFolder_, [&](const CopyStep& step) {
+            if (Stopped())
+                return;
+            // A target met again waits for its earlier copy: the later one must win, and
+            // finds the target up to date when both have the same source.
+            if (targetsInFlight.count(step.target) > 0)
+                while (!window.empty())
+                    emitDone(lock, true);
+            Slot& slot = window.emplace_back(Slot{step});
+            targetsInFlight.insert(slot.step.target);
+            queue.push_back(&slot);
+            workToDo.notify_one();
+            emitDone(lock, window.size() >= kWindow);
+        });
+        while (!window.empty())
+            emitDone(lock, true);
+        finished = true;
+        workToDo.notify_all();
+        lock.unlock();
+        for (std::thread& worker : workers)
+            worker.join();
+        if (Stopped())
+            summary_.cancelled = true;
+    }
+
+    void Emit(const CopyStep& step, const Outcome& outcome)
+    {
+        ++progress_.filesDone;
+        switch (outcome.kind) {
+        case Outcome::Kind::Copied:
             ++summary_.copied;
             log_("Copy " + step.source + " to " + step.target);
             return;
-        case FileCopyStatus::Cancelled:
+        case Outcome::Kind::Cancelled:
             summary_.cancelled = true;
             return;
-        case FileCopyStatus::Failed:
-            return Fail(step, result.reason);
+        case Outcome::Kind::Failed:
+            ++summary_.failed;
+            break;
+        case Outcome::Kind::Refused:
+            ++summary_.refused;
+            break;
         }
+        log_("Error in coping " + step.source + " TO " + step.target);
+        if (options_.reason)
+            options_.reason(step.source, outcome.reason);
+    }
+
+    // What copying one node's file comes to; safe to call from several threads at once.
+    Outcome CopyOne(const CopyStep& step, const FileCopyControl& control)
+    {
+        const auto refuse = [](std::string reason) { return Outcome{Outcome::Kind::Refused, std::move(reason)}; };
+        const auto fail = [](std::string reason) { return Outcome{Outcome::Kind::Failed, std::move(reason)}; };
+        if (!step.inside)
+            return refuse("the target would lie outside the chosen folder");
+
+        // The folder comes first, as it is made whether or not the file can be copied.
+        bool created = false;
+        const DestinationRoot::Folder folder = Root().Open(step.relativeFolder, true, &created);
+        if (folder.throughLink)
+            return refuse("a symbolic link stands on the way into the chosen folder");
+
+        // A link is followed, as copying a file does.
+        std::string sourcePath = step.source;
+        struct stat source {};
+        int sourceError = ::stat(sourcePath.c_str(), &source) == 0 ? 0 : errno;
+        if (sourceError == ENOENT) {
+            // Written with other letter case than the file has, perhaps.
+            sourcePath = Resolve(step.source);
+            if (sourcePath != step.source && ::stat(sourcePath.c_str(), &source) == 0)
+                sourceError = 0;
+        }
+        if (sourceError != 0)
+            return fail(ErrorText(sourceError));
+        if (!S_ISREG(source.st_mode))
+            return fail(S_ISDIR(source.st_mode) ? ErrorText(EISDIR) : "not a regular file");
+        if (options_.refuseOutsideSources && LeadsOutside(step.source))
+            return refuse("its real path leads outside the project folder");
+        if (!folder.fd)
+            return fail(ErrorText(folder.error));
+        if (TargetIsProjectSource(folder.fd.get(), step.fileName))
+            return refuse("the target is a source file of the open project");
+
+        const FileCopyResult result = CopyFileInto(sourcePath, source, folder.fd.get(), step.fileName, control);
+        switch (result.status) {
+        case FileCopyStatus::Copied:
+            // The first write into a folder that was there before: what a run killed
+            // part-way left in it goes.
+            if (!created && FirstWriteInto(step.relativeFolder))
+                RemoveStaleTemporaries(folder.fd.get());
+            return {Outcome::Kind::Copied, {}};
+        case FileCopyStatus::Unchanged:
+            return {Outcome::Kind::Copied, {}};
+        case FileCopyStatus::Cancelled:
+            return {Outcome::Kind::Cancelled, {}};
+        case FileCopyStatus::Failed:
+            break;
+        }
+        return fail(result.reason);
     }
 
     // Made and opened with the first file to go there: a copy of nothing leaves no folder.
     const DestinationRoot& Root()
     {
-        if (!root_) {
+        std::call_once(rootOnce_, [this] {
             std::error_code ec;
             std::filesystem::create_directories(chosenFolder_, ec);
             root_.emplace(chosenFolder_);
-        }
+        });
         return *root_;
     }
 
     bool TargetIsProjectSource(int folderFd, const std::string& name) const
     {
         struct stat target {};
-        return ::fstatat(folderFd, name.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(target.st_mode) &&
+        return !projectSources_.Empty() &&
+               ::fstatat(folderFd, name.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(target.st_mode) &&
                projectSources_.Contains(target);
     }
 
-    void Fail(const CopyStep& step, std::string_view reason)
+    std::string Resolve(const std::string& path)
     {
-        ++summary_.failed;
-        Report(step, reason);
+        std::lock_guard lock(sharedMutex_);
+        return resolver_.Resolve(path);
     }
 
-    void Refuse(const CopyStep& step, std::string_view reason)
+    bool LeadsOutside(const std::string& source)
     {
-        ++summary_.refused;
-        Report(step, reason);
+        std::lock_guard lock(sharedMutex_);
+        return outsideCheck_.LeadsOutside(source);
     }
 
-    void Report(const CopyStep& step, std::string_view reason)
+    bool FirstWriteInto(const std::string& relativeFolder)
     {
-        log_("Error in coping " + step.source + " TO " + step.target);
-        if (options_.reason)
-            options_.reason(step.source, reason);
+        std::lock_guard lock(sharedMutex_);
+        return foldersWritten_.insert(relativeFolder).second;
     }
 
     const ComponentTree& tree_;
     const std::string& chosenFolder_;
     const LogSink& log_;
     const CopyOptions& options_;
+    std::once_flag rootOnce_;
     std::optional<DestinationRoot> root_;
-    ProjectSources projectSources_;
+    const ProjectSources projectSources_;
+    FileCopyControl control_;
+
+    std::mutex sharedMutex_; // for the three below
     OutsideSourceCheck outsideCheck_;
     CaseInsensitiveResolver resolver_;
-    std::unordered_set<std::string> visitedFolders_;
-    FileCopyControl control_;
+    std::unordered_set<std::string> foldersWritten_;
+
+    std::atomic<uint64_t> bytesDone_{0};
     CopyProgress progress_;
     CopySummary summary_;
 };

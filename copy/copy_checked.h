@@ -32,11 +32,15 @@ struct CopyOptions {
     bool refuseOutsideSources = false;
     // Nonzero stops the copy between files or within one, leaving nothing partial.
     const std::atomic<int>* stop = nullptr;
-    // Why a node's file was not copied, called right after its "Error in coping" line.
+    // Why a node's file was not copied, called right after its "Error in coping" line, on
+    // the calling thread.
     std::function<void(std::string_view source, std::string_view reason)> reason;
-    // Called as each file starts and as a large one goes. Setting it costs a look at
-    // every source first, for the totals.
+    // Called as files start and finish and as a large one goes, always on the calling
+    // thread. Setting it costs a look at every source first, for the totals.
     std::function<void(const CopyProgress&)> progress;
+    // How many files are copied at once; 0 lets the copy choose. The log keeps the
+    // walk's order whatever this is.
+    unsigned parallelFiles = 0;
 };
 
 // Copies the file of every checked node that has a payload below chosenFolder, at its

@@ -1,6 +1,7 @@
 #include "copy/file_copy.h"
 
 #include "copy/pending_file.h"
+#include "copy/unique_fd.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -159,7 +160,7 @@ TargetLook LookAtTarget(int folderFd, const std::string& name, const struct stat
     return {SameSizeAndTime(target, source) ? TargetKind::Unchanged : TargetKind::Differs};
 }
 
-FileCopyResult CopyFileInto(int sourceFd, struct stat source, int folderFd, const std::string& name,
+FileCopyResult CopyFileInto(const std::string& sourcePath, struct stat source, int folderFd, const std::string& name,
                             const FileCopyControl& control)
 {
     const TargetLook target = LookAtTarget(folderFd, name, source);
@@ -174,6 +175,14 @@ FileCopyResult CopyFileInto(int sourceFd, struct stat source, int folderFd, cons
     case TargetKind::Differs:
         break;
     }
+    // Opened only now: an update run looks at each source without opening it. Should
+    // another file have taken the path since, the check after the copy sees it.
+    // Non-blocking, so that a named pipe put there cannot hang the copy; a regular file
+    // reads the same either way.
+    const UniqueFd input(::open(sourcePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!input)
+        return Failure(errno);
+    const int sourceFd = input.get();
     for (int attempt = 0;; ++attempt) {
         int error = 0;
         PendingFile pending(folderFd, source.st_mode & 0777, error);
@@ -187,6 +196,8 @@ FileCopyResult CopyFileInto(int sourceFd, struct stat source, int folderFd, cons
         struct stat after {};
         if (::fstat(sourceFd, &after) != 0)
             return Failure(errno);
+        if (!S_ISREG(after.st_mode))
+            return {FileCopyStatus::Failed, "not a regular file"};
         if (data == DataResult::Changed || !SameSizeAndTime(after, source)) {
             if (attempt == 0) {
                 source = after;

@@ -41,12 +41,12 @@ struct FileCopyControl {
     std::function<void(uint64_t bytes)> onBytes; // bytes just written, as a large file goes
 };
 
-// Copies the open regular file sourceFd, whose status is source, into the folder folderFd
+// Copies the regular file at sourcePath, whose status is source, into the folder folderFd
 // as name. The data goes to a new file that gets the name only once it is complete, with
 // the source's modification time and its permission bits masked by the umask; holes stay
 // holes. A target that already has the source's size and modification time is left
 // alone. A source that changes while it is copied is copied once more, then given up.
-FileCopyResult CopyFileInto(int sourceFd, struct stat source, int folderFd, const std::string& name,
+FileCopyResult CopyFileInto(const std::string& sourcePath, struct stat source, int folderFd, const std::string& name,
                             const FileCopyControl& control);
 
 // The system's text for an errno value.

@@ -19,6 +19,8 @@ class ProjectSources {
 public:
     ProjectSources(const ComponentTree& tree, const std::string& chosenFolder);
     bool Contains(const struct stat& file) const;
+    // True when the chosen folder is not inside the project: nothing to guard.
+    bool Empty() const { return sources_.empty(); }
 
 private:
     struct Identity {

@@ -260,6 +260,7 @@ TEST_F(CopyTest, FolderSwappedForALinkWhileTheCopyRunsTakesNoWriteOut)
     fs::create_directories(folder.text() + "elsewhere");
     bool swapped = false;
     CopyOptions options;
+    options.parallelFiles = 1; // the hook runs between the two files
     options.progress = [&](const CopyProgress& progress) {
         // Once x.c is under way, another program puts a link where sub/ was.
         if (!swapped && progress.source.find("/x.c") != std::string_view::npos) {
@@ -396,6 +397,40 @@ TEST_F(CopyTest, TargetPathLongerThanTheSystemTakesIsStillCopied)
     EXPECT_EQ(ReadBelow(folder.path(), copied), "deep");
 }
 
+TEST_F(CopyTest, FilesCopiedAtOnceAreLoggedInTheWalksOrder)
+{
+    // More files than the copying threads may run ahead of the log, and a module part
+    // shown in two places, whose second visit finds its file up to date.
+    std::string files;
+    for (int i = 0; i < 600; ++i) {
+        files += "\"f" + std::to_string(i) + ".c\"\n";
+        folder.Write("proj/Core/Em/f" + std::to_string(i) + ".c", std::to_string(i));
+    }
+    projectPath = folder.Write("proj/p.veb", "[PROJECT]\n[FILES]\n\"Core\\Core.cif\" 1\n\"Part.cif\" 1\n");
+    folder.Write("proj/Core/Core.cif", "REFNAME = \"Core\"\nLOCALROOT = \"Core\\Em\"\n[FILES]\n" + files +
+                                           "[PARTS]\n\"Part\"\n\"Part\"\n");
+    folder.Write("proj/Part.cif", "CATEGORY = MODULEPART\nREFNAME = \"Part\"\nLOCALROOT = \"Core\\Em\"\n[FILES]\n\"x.c\"\n");
+    tCIFFiles table;
+    tree = OpenProject(projectPath, table, [](std::string_view) {});
+    Check("p.veb");
+
+    CopyOptions inTurn;
+    inTurn.parallelFiles = 1;
+    Copy(folder.text() + "one", inTurn);
+    const std::vector<std::string> expected = log;
+    ASSERT_EQ(expected.size(), 606u);
+
+    CopyOptions atOnce;
+    atOnce.parallelFiles = 4;
+    const CopySummary summary = Copy(folder.text() + "four", atOnce);
+    EXPECT_EQ(summary.copied, 606u);
+    std::vector<std::string> fromFour = log;
+    for (std::string& line : fromFour)
+        line.replace(line.find(folder.text() + "four"), folder.text().size() + 4, folder.text() + "one");
+    EXPECT_EQ(fromFour, expected);
+    EXPECT_EQ(test::ReadText(folder.text() + "four/Core/Em/f599.c"), "599");
+}
+
 TEST_F(CopyTest, StopBetweenFilesCopiesNoMore)
 {
     Check("p.veb");
@@ -403,6 +438,7 @@ TEST_F(CopyTest, StopBetweenFilesCopiesNoMore)
     std::atomic<int> stop{0};
     std::vector<CopyProgress> seen;
     CopyOptions options;
+    options.parallelFiles = 1;
     options.stop = &stop;
     options.progress = [&](const CopyProgress& progress) {
         seen.push_back(progress);

@@ -32,11 +32,10 @@ protected:
 
     FileCopyResult Copy(const std::string& name = "f.c", const FileCopyControl& control = {}) const
     {
-        UniqueFd in(::open(Source(name).c_str(), O_RDONLY));
         struct stat info {};
-        if (!in || ::fstat(in.get(), &info) != 0)
+        if (::stat(Source(name).c_str(), &info) != 0)
             return {FileCopyStatus::Failed, "no source"};
-        return CopyFileInto(in.get(), info, out.get(), name, control);
+        return CopyFileInto(Source(name), info, out.get(), name, control);
     }
 
     // Every name in out/, to find stray temporary files.

@@ -317,11 +317,17 @@ protected:
     std::vector<std::string> Copy(const std::string& chosen, const std::function<void(std::string_view)>& onLine = {})
     {
         std::vector<std::string> log;
-        CopyCheckedFiles(tree, chosen, [&](std::string_view line) {
-            log.emplace_back(line);
-            if (onLine)
-                onLine(line);
-        });
+        CopyOptions options;
+        if (onLine)
+            options.parallelFiles = 1; // the hook acts between one file and the next
+        CopyCheckedFiles(
+            tree, chosen,
+            [&](std::string_view line) {
+                log.emplace_back(line);
+                if (onLine)
+                    onLine(line);
+            },
+            options);
         return log;
     }
 
