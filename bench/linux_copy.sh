@@ -8,7 +8,7 @@
 # copy the very same files. Each tool copies into its own folder, the tools taking turns:
 #   fresh   into an empty folder
 #   update  again into its filled folder, nothing having changed (cp rewrites every file,
-#           rsync compares sizes and times, tarnwick-cli does what its copy does)
+#           rsync compares sizes and times, tarnwick-cli decides as its copy does)
 # The outputs lie beside the sources, on the same disk, as users copy. Sources are read
 # from the page cache after the first run; a sync before every timed run keeps one run's
 # writes from being flushed during the next.
@@ -96,15 +96,17 @@ dry_status=0
 "$cli" copy "$project" "$cache/out-dry-run" --dry-run --check linux.veb > "$work/dry" 2> "$work/dry.err" ||
     dry_status=$?
 [ "$dry_status" -le 1 ] || { cat "$work/dry.err" >&2; die "the dry run failed ($dry_status)"; }
-awk -F'\t' 'NF == 3 && $1 ~ /^(new|overwrite|same|missing|refused)$/' "$work/dry" > "$work/plan"
+awk -F'\t' 'NF == 3 && $1 ~ /^[a-z-]+$/' "$work/dry" > "$work/plan"
 note "dry run: $(wc -l < "$work/plan") lines; by action: $(cut -f1 "$work/plan" | sort | uniq -c | awk '{printf "%s %s  ", $2, $1}')"
-problems=$(awk -F'\t' '$1 == "missing" || $1 == "refused"' "$work/plan" | wc -l)
+# Only what the copy would write goes into the list; anything else is shown.
+copyable='^(new|overwrite|same)$'
+problems=$(awk -F'\t' -v ok="$copyable" '$1 !~ ok' "$work/plan" | wc -l)
 if [ "$problems" -gt 0 ]; then
-    note "left out of the list, as the dry run would not copy them:"
-    awk -F'\t' '$1 == "missing" || $1 == "refused"' "$work/plan" | head -n 20 >&2
+    note "left out of the list, as the copy would not write them (first 20):"
+    awk -F'\t' -v ok="$copyable" '$1 !~ ok' "$work/plan" | head -n 20 >&2
 fi
-awk -F'\t' -v folder="$src/" '
-    $1 == "missing" || $1 == "refused" { next }
+awk -F'\t' -v folder="$src/" -v ok="$copyable" '
+    $1 !~ ok { next }
     index($2, folder) != 1 { print "outside the project folder: " $2 > "/dev/stderr"; bad = 1; next }
     { path = substr($2, length(folder) + 1); if (!seen[path]++) print path }
     END { exit bad }' "$work/plan" > "$work/list" || die "a source lies outside $src"

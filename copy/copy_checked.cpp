@@ -22,8 +22,10 @@ namespace tarnwick {
 
 namespace {
 
-// How far the copying threads may run ahead of the log, in files.
-constexpr size_t kWindow = 256;
+// Files handed to a copying thread at a time, and how many such batches may be under way
+// ahead of the log.
+constexpr size_t kBatch = 32;
+constexpr size_t kWindow = 16;
 // How often a waiting copy reports progress within a large file.
 constexpr auto kProgressInterval = std::chrono::milliseconds(50);
 
@@ -32,10 +34,10 @@ struct Outcome {
     std::string reason;
 };
 
-// One file of the walk on its way through the copying threads.
-struct Slot {
-    CopyStep step;
-    Outcome outcome{Outcome::Kind::Cancelled, {}};
+// Files of the walk on their way through a copying thread.
+struct Batch {
+    std::vector<CopyStep> steps;
+    std::vector<Outcome> outcomes;
     bool done = false;
 };
 
@@ -105,14 +107,15 @@ private:
     }
 
     // Several files at once, logged in the walk's order by this thread as they are done;
-    // progress and the log come from this thread alone.
+    // progress and the log come from this thread alone. Files go out in batches, so that
+    // handing work over costs little next to a file that is already up to date.
     void RunInParallel(unsigned threads)
     {
-        std::deque<Slot> window; // references stay valid as it grows at the back and shrinks at the front
-        std::deque<Slot*> queue;
+        std::deque<Batch> window; // references stay valid as it grows at the back and shrinks at the front
+        std::deque<Batch*> queue;
         std::unordered_set<std::string_view> targetsInFlight;
         std::mutex mutex;
-        std::condition_variable workToDo, slotDone;
+        std::condition_variable workToDo, frontDone;
         bool finished = false;
 
         const auto work = [&] {
@@ -121,36 +124,54 @@ private:
                 workToDo.wait(lock, [&] { return finished || !queue.empty(); });
                 if (queue.empty())
                     return;
-                Slot* slot = queue.front();
+                Batch* batch = queue.front();
                 queue.pop_front();
                 lock.unlock();
-                Outcome outcome = Stopped() ? Outcome{Outcome::Kind::Cancelled, {}} : CopyOne(slot->step, control_);
+                for (const CopyStep& step : batch->steps)
+                    batch->outcomes.push_back(Stopped() ? Outcome{Outcome::Kind::Cancelled, {}} : CopyOne(step, control_));
                 lock.lock();
-                slot->outcome = std::move(outcome);
-                slot->done = true;
-                slotDone.notify_all();
+                batch->done = true;
+                if (batch == &window.front())
+                    frontDone.notify_one();
             }
         };
-        // Logs the finished files at the front; with wait, first waits for the front one.
+        // Logs the finished batches at the front; with wait, waits for the front one first.
         const auto emitDone = [&](std::unique_lock<std::mutex>& lock, bool wait) {
             while (!window.empty()) {
-                if (!window.front().done) {
+                Batch& front = window.front();
+                if (!front.done) {
                     if (!wait)
                         return;
-                    if (!slotDone.wait_for(lock, kProgressInterval, [&] { return window.front().done; })) {
-                        ReportProgress(window.front().step.source);
+                    if (!frontDone.wait_for(lock, kProgressInterval, [&] { return front.done; })) {
+                        ReportProgress(front.steps.front().source);
                         continue;
                     }
                 }
-                Slot& slot = window.front();
-                targetsInFlight.erase(slot.step.target);
+                for (const CopyStep& step : front.steps)
+                    targetsInFlight.erase(step.target);
                 lock.unlock();
-                ReportProgress(slot.step.source);
-                Emit(slot.step, slot.outcome);
+                for (size_t i = 0; i < front.steps.size(); ++i) {
+                    ReportProgress(front.steps[i].source);
+                    Emit(front.steps[i], front.outcomes[i]);
+                }
                 lock.lock();
                 window.pop_front();
                 wait = wait && window.size() >= kWindow;
             }
+        };
+        std::vector<CopyStep> pending;
+        const auto dispatch = [&](std::unique_lock<std::mutex>& lock) {
+            if (pending.empty())
+                return;
+            Batch& batch = window.emplace_back();
+            batch.steps = std::move(pending);
+            pending.clear();
+            batch.outcomes.reserve(batch.steps.size());
+            for (const CopyStep& step : batch.steps)
+                targetsInFlight.insert(step.target);
+            queue.push_back(&batch);
+            workToDo.notify_one();
+            emitDone(lock, window.size() >= kWindow);
         };
 
         std::vector<std::thread> workers;
@@ -162,15 +183,17 @@ private:
                 return;
             // A target met again waits for its earlier copy: the later one must win, and
             // finds the target up to date when both have the same source.
-            if (targetsInFlight.count(step.target) > 0)
+            const auto sameTarget = [&](const CopyStep& other) { return other.target == step.target; };
+            if (targetsInFlight.count(step.target) > 0 || std::any_of(pending.begin(), pending.end(), sameTarget)) {
+                dispatch(lock);
                 while (!window.empty())
                     emitDone(lock, true);
-            Slot& slot = window.emplace_back(Slot{step});
-            targetsInFlight.insert(slot.step.target);
-            queue.push_back(&slot);
-            workToDo.notify_one();
-            emitDone(lock, window.size() >= kWindow);
+            }
+            pending.push_back(step);
+            if (pending.size() >= kBatch)
+                dispatch(lock);
         });
+        dispatch(lock);
         while (!window.empty())
             emitDone(lock, true);
         finished = true;
