@@ -2,6 +2,7 @@
 
 #include "cli/line_writer.h"
 #include "cli/node_paths.h"
+#include "cli/stop_signals.h"
 #include "cli/tree_output.h"
 #include "copy/copy_checked.h"
 #include "copy/copy_plan.h"
@@ -237,7 +238,10 @@ int Run(const Command& command, std::ostream& out, std::ostream& err, const std:
     options.refuseOutsideSources = command.safeLinks;
     options.stop = stop;
     options.reason = reason;
-    const CopySummary summary = CopyCheckedFiles(tree, destination, sink, options);
+    const CopySummary summary = [&] {
+        const CopyInProgress copying;
+        return CopyCheckedFiles(tree, destination, sink, options);
+    }();
     log.Flush();
     out.flush();
     err << "tarnwick-cli: " << summary.copied << " copied, " << summary.failed << " failed, " << summary.refused

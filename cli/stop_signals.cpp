@@ -6,14 +6,21 @@ namespace tarnwick {
 
 namespace {
 
-static_assert(std::atomic<int>::is_always_lock_free, "stored from a signal handler");
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "used from a signal handler");
 
 std::atomic<int>* stopSignal = nullptr;
+std::atomic<bool> copying{false};
 
 extern "C" void AskToStop(int signal)
 {
-    if (stopSignal != nullptr)
+    if (copying.load() && stopSignal != nullptr) {
         stopSignal->store(signal);
+        return;
+    }
+    // Nothing to finish cleanly: end as the signal would have ended us.
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
 }
 
 } // namespace
@@ -29,5 +36,9 @@ void InstallStopHandlers(std::atomic<int>& stop)
     sigaction(SIGTERM, &action, nullptr);
     std::signal(SIGXFSZ, SIG_IGN);
 }
+
+CopyInProgress::CopyInProgress() { copying.store(true); }
+
+CopyInProgress::~CopyInProgress() { copying.store(false); }
 
 } // namespace tarnwick

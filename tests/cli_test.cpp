@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
@@ -236,25 +237,44 @@ TEST_F(CliTest, SafeLinksRefusesASourceLinkedFromOutside)
     EXPECT_FALSE(fs::exists(dest + "/Core/Widget/widget.h"));
 }
 
-TEST_F(CliTest, TerminationStopsTheCopyWithASummary)
+// Runs body in a child process, where signal handlers can be installed for good, and
+// returns how it ended.
+int InChild(const std::function<int()>& body)
 {
-    // In a child: the handlers stay installed for the rest of the process.
     const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    if (child == 0)
+        _exit(body());
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+}
+
+TEST_F(CliTest, TerminationDuringACopyStopsItWithASummary)
+{
+    const int status = InChild([&] {
         std::atomic<int> stop{0};
         InstallStopHandlers(stop);
         ::raise(SIGXFSZ); // ignored
-        ::raise(SIGTERM); // stored, not fatal
+        {
+            const CopyInProgress copying;
+            ::raise(SIGTERM); // stored, not fatal
+        }
         std::ostringstream out, err;
-        const int status = RunCli({"copy", project, folder.text() + "out", "--check", "Demo.veb"}, out, err, &stop);
+        const int exitStatus = RunCli({"copy", project, folder.text() + "out", "--check", "Demo.veb"}, out, err, &stop);
         const bool summary = err.str() == "tarnwick-cli: 0 copied, 0 failed, 0 refused, cancelled\n";
-        _exit(summary && !fs::exists(folder.text() + "out/Demo.veb") ? status : 99);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
+        return summary && !fs::exists(folder.text() + "out/Demo.veb") ? exitStatus : 99;
+    });
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+
+    // Outside a copy, such as while a big tree is printed, it ends the program at once.
+    const int outside = InChild([&] {
+        std::atomic<int> stop{0};
+        InstallStopHandlers(stop);
+        ::raise(SIGINT);
+        return 0;
+    });
+    EXPECT_TRUE(WIFSIGNALED(outside) && WTERMSIG(outside) == SIGINT);
 }
 
 TEST(LineWriterTest, WatchedLogReachesTheStreamAsItGoes)
