@@ -7,7 +7,7 @@
 // have them.
 //
 // The project file goes where PROJECT says, its component files into a folder beside it
-// named ".tarnwick-bench". ROOT must lie below the project's folder: copies keep paths
+// named "components". ROOT must lie below the project's folder: copies keep paths
 // relative to it.
 #include <algorithm>
 #include <cstdint>
@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kComponentFolder = ".tarnwick-bench";
+constexpr const char* kComponentFolder = "components";
 
 [[noreturn]] void Usage()
 {

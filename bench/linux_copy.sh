@@ -112,7 +112,7 @@ awk -F'\t' -v folder="$src/" -v ok="$copyable" '
     END { exit bad }' "$work/plan" > "$work/list" || die "a source lies outside $src"
 files=$(wc -l < "$work/list")
 [ "$files" -gt 0 ] || die "the dry run lists no file"
-sources=$(grep -vc -e '^\.tarnwick-bench/' -e '^linux\.veb$' "$work/list" || true)
+sources=$(grep -vc -e '^components/' -e '^linux\.veb$' "$work/list" || true)
 note "files: $files ($sources sources, the rest the project and its component files); described sources the tree does not reach: $((described - sources))"
 bytes=$(cd "$src" && xargs -a "$work/list" -d '\n' stat -L -c %s | awk '{ s += $1 } END { print s }')
 
