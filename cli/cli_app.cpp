@@ -10,6 +10,7 @@
 #include "tree/check_propagation.h"
 #include "tree/tree_builder.h"
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -247,7 +248,7 @@ int Run(const Command& command, std::ostream& out, std::ostream& err, const std:
     err << "tarnwick-cli: " << summary.copied << " copied, " << summary.failed << " failed, " << summary.refused
         << " refused" << (summary.cancelled ? ", cancelled" : "") << "\n";
     if (summary.cancelled)
-        return 128 + stop->load();
+        return 128 + (stop != nullptr ? stop->load() : SIGINT);
     return summary.failed + summary.refused > 0 ? 1 : 0;
 }
 
