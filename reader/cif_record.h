@@ -16,7 +16,8 @@ struct tFiles {
 };
 
 // One [PARTS] entry: the reference name of a contained component and, once linked, its
-// position in the component table.
+// position in the component table, or kNoComponent when no component has that name.
+inline constexpr int32_t kNoComponent = -1;
 struct tParts {
     std::string RefName;
     int32_t Index = 0;

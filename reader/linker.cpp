@@ -14,15 +14,11 @@ void LinkParts(tCIFFiles& CIFFiles)
     for (size_t i = 0; i < CIFFiles.size(); ++i)
         positionByName.try_emplace(UpperCase(CIFFiles[i].RefName), static_cast<int32_t>(i));
 
-    for (tCIFfile& component : CIFFiles) {
-        if (component.Parts.size() < 2)
-            continue;
+    for (tCIFfile& component : CIFFiles)
         for (tParts& part : component.Parts) {
             const auto found = positionByName.find(UpperCase(part.RefName));
-            if (found != positionByName.end())
-                part.Index = found->second;
+            part.Index = found != positionByName.end() ? found->second : kNoComponent;
         }
-    }
 }
 
 } // namespace tarnwick

@@ -4,9 +4,9 @@
 
 namespace tarnwick {
 
-// Links the parts of every component that has two or more of them to the first table
-// entry whose reference name equals the part's, ignoring letter case and keeping quotes.
-// Unmatched parts, and the single part of a one-part component, keep their Index.
+// Links every part to the first table entry whose reference name equals the part's,
+// ignoring letter case and keeping quotes. A part that names no entry gets kNoComponent:
+// taking the default 0 would show the table's first entry in its place.
 void LinkParts(tCIFFiles& CIFFiles);
 
 } // namespace tarnwick

@@ -32,6 +32,11 @@ void LoadProject(const std::string& projectPath, tCIFFiles& CIFFiles, const LogS
         log("Parsing " + entryName);
     }
     LinkParts(CIFFiles);
+    for (const tCIFfile& component : CIFFiles)
+        for (const tParts& part : component.Parts)
+            if (part.Index == kNoComponent)
+                log("Part \"" + StripQuotes(part.RefName) + "\" of " + StripQuotes(component.RefName) +
+                    " names no component (" + component.FileName + ")");
 }
 
 } // namespace tarnwick

@@ -60,9 +60,10 @@ void WriteFlat(const fs::path& path, std::string_view content)
 
 // ---- Projects that open -------------------------------------------------------------
 
-TEST(HostileProject, UnmatchedPartLeadsBackToTheFirstEntry)
+TEST(HostileProject, UnmatchedPartIsLeftOutAndNamedInTheLog)
 {
-    // A's second part names nothing, so it keeps Index 0: A itself, on its own path.
+    // A's second part names nothing. Were it taken for table entry 0, A itself would show
+    // up below A, and checking A would copy whatever entry 0 holds.
     test::TempFolder folder;
     const std::string project = folder.Write("p.veb", "[PROJECT]\n[FILES]\na 1\nb 1\n");
     folder.Write("a", "REFNAME A\n[FILES]\n\"a.c\"\n[PARTS]\nB\nNowhere\n");
@@ -73,9 +74,8 @@ TEST(HostileProject, UnmatchedPartLeadsBackToTheFirstEntry)
                                     "  A = " + p + "a\n"
                                     "    a.c = " + p + "a.c\n"
                                     "    B = " + p + "b\n"
-                                    "    A = " + p + "a\n"
                                     "  B = " + p + "b\n");
-    EXPECT_EQ(opened.log.back(), "Not expanded again: A contains itself through its parts (" + p + "a)");
+    EXPECT_EQ(opened.log.back(), "Part \"Nowhere\" of A names no component (" + p + "a)");
 }
 
 TEST(HostileProject, ComponentWithoutReferenceNameHasAnEmptyText)

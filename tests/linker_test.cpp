@@ -32,24 +32,24 @@ TEST(LinkParts, LinksByReferenceNameFirstMatchWins)
         Component("\"Timer\""),
     };
     LinkParts(table);
-    // letter case ignored; quotes kept on both sides; unmatched keeps 0; itself links to itself
-    EXPECT_EQ(Indexes(table[0]), (std::vector<int32_t>{1, 2, 4, 0, 0}));
+    // letter case ignored; quotes kept on both sides; unmatched is marked; itself links to itself
+    EXPECT_EQ(Indexes(table[0]), (std::vector<int32_t>{1, 2, 4, kNoComponent, 0}));
 }
 
-TEST(LinkParts, ASinglePartStaysUnlinked)
+TEST(LinkParts, ASinglePartIsLinkedToo)
 {
-    tCIFFiles table = {Component("A", {"B"}), Component("B", {"A", "B"})};
-    table[0].Parts[0].Index = 7; // whatever it holds stays
+    tCIFFiles table = {Component("A", {"B"}), Component("B", {"A", "B"}), Component("C", {"Phantom"})};
     LinkParts(table);
-    EXPECT_EQ(Indexes(table[0]), (std::vector<int32_t>{7}));
+    EXPECT_EQ(Indexes(table[0]), (std::vector<int32_t>{1}));
     EXPECT_EQ(Indexes(table[1]), (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(Indexes(table[2]), (std::vector<int32_t>{kNoComponent})); // never table entry 0
 }
 
 TEST(LinkParts, OnlyLettersAToZAreFolded)
 {
     tCIFFiles table = {Component("X", {"caf\xE9", "a_b"}), Component("CAF\xC9"), Component("A_B")};
     LinkParts(table);
-    EXPECT_EQ(Indexes(table[0]), (std::vector<int32_t>{0, 2}));
+    EXPECT_EQ(Indexes(table[0]), (std::vector<int32_t>{kNoComponent, 2}));
 }
 
 } // namespace

@@ -47,7 +47,7 @@ TEST(LoadProject, WorkedExample)
     EXPECT_EQ(loaded.table[0].FileName, folder.text() + "Core/Widget.cif");
     EXPECT_EQ(loaded.table[1].FileName, folder.text() + "Core/Timer.cif");
     EXPECT_EQ(loaded.table[1].Files, (std::vector<tFiles>{{"\"timer.c\"", ""}}));
-    EXPECT_EQ(loaded.table[0].Parts[0].Index, 0); // a single part is not linked
+    EXPECT_EQ(loaded.table[0].Parts[0].Index, 1); // a single part is linked as any other
 }
 
 TEST(LoadProject, LinksAfterReadingEverything)

@@ -54,7 +54,7 @@ TEST(BuildTree, ShapeTextsAndPaths)
     const tCIFFiles table = {
         Component("\"Board\"", "Driver", "Src\\Board\\", {"\"a.c\"", "\"inc\\b.h\""}, {1, 2}),
         Component("\"Timer\"", "modulepart", "Src\\", {"\"t.c\""}),
-        Component("Clock", "MODULEPART", "", {"c.c"}, {1}), // a single part is not shown
+        Component("Clock", "MODULEPART", "", {"c.c"}, {1}), // a single part is shown as any other
         Component("Quoted", "\"MODULEPART\"", "", {}),      // quoted category is not MODULEPART
     };
     const Built built = Build(table);
@@ -66,6 +66,8 @@ TEST(BuildTree, ShapeTextsAndPaths)
                                    "      t.c = /p/Src/t.c\n"
                                    "    Clock = /p/Clock.cif\n"
                                    "      c.c = /p/c.c\n"
+                                   "      Timer = /p/Timer.cif\n"
+                                   "        t.c = /p/Src/t.c\n"
                                    "  Quoted = /p/Quoted.cif\n");
     EXPECT_TRUE(built.log.empty());
     const NodeId project = built.tree.GetFirstNode();

@@ -29,9 +29,10 @@ public:
             Frame& frame = stack_.back();
             const std::vector<tParts>& parts = CIFFiles_[frame.component].Parts;
             if (frame.nextPart < parts.size()) {
-                const auto partIndex = static_cast<size_t>(parts[frame.nextPart++].Index);
-                if (partIndex < CIFFiles_.size())
-                    AddComponent(partIndex, frame.node);
+                // A part that names no component is left out; the open has said so.
+                const int32_t partIndex = parts[frame.nextPart++].Index;
+                if (partIndex >= 0 && static_cast<size_t>(partIndex) < CIFFiles_.size())
+                    AddComponent(static_cast<size_t>(partIndex), frame.node);
                 continue;
             }
             onPath_[frame.component] = false;
@@ -105,7 +106,7 @@ private:
             return;
         }
 
-        tree.ReserveChildren(node, component.Files.size() + (component.Parts.size() >= 2 ? component.Parts.size() : 0));
+        tree.ReserveChildren(node, component.Files.size() + component.Parts.size());
         const std::string_view texts = prepared.fileTexts;
         uint32_t start = 0;
         for (const uint32_t end : prepared.fileTextEnds) {
@@ -117,7 +118,7 @@ private:
                 tree.SetPayload(fileNode, prepared.filesFolder, ToPathText(text));
             start = end;
         }
-        if (component.Parts.size() >= 2) {
+        if (!component.Parts.empty()) {
             onPath_[index] = true;
             stack_.push_back({index, node, 0});
         }

@@ -16,8 +16,8 @@ struct TreeLimits {
 };
 
 // Builds the tree of a loaded and linked project: the project node, one subtree per
-// component whose category is not MODULEPART, and below each component its files and,
-// when it has two or more parts, its parts' subtrees. A component met again on its own
+// component whose category is not MODULEPART, and below each component its files and its
+// parts' subtrees; a part that names no component is left out. A component met again on its own
 // path down gets its node but nothing below it, with one log line. Throws Error when the
 // tree would pass the limit. The project node comes out expanded.
 ComponentTree BuildTree(const tCIFFiles& CIFFiles, const std::string& projectPath, const LogSink& log,
