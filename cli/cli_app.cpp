@@ -46,8 +46,10 @@ constexpr const char* kUsage =
     "       --checks-from FILE  --check every NODE in FILE, one per line; blank lines\n"
     "                           and lines starting with # are skipped\n"
     "NODE names a node by its texts from the project node down, joined with '/', e.g.\n"
-    "Demo.veb/Widget.Core/widget.c. A click acts on every node of that name and is\n"
-    "carried down to its subtree and up to its ancestors.\n"
+    "Demo.veb/Widget.Core/widget.c. Within a text, %XX (two hex digits) stands for that\n"
+    "byte: %2F for a '/', %25 for a '%', %23 for a '#' that starts the line; tree\n"
+    "--checked writes every byte below 32 or from 127 up that way too. A click acts on\n"
+    "every node of that name and is carried down to its subtree and up to its ancestors.\n"
     "\n"
     "Exit status: 0 done, 1 some file was not copied, 2 bad usage or the project could\n"
     "not be opened, 130 or 143 when an interrupt or a termination stopped the copy.\n";
@@ -73,6 +75,8 @@ struct Command {
     bool safeLinks = false;
 };
 
+constexpr size_t kMaxSelectionLine = size_t{1} << 20;
+
 // The NODE lines of a selection file.
 std::vector<std::string> ReadSelection(const std::string& path)
 {
@@ -83,12 +87,33 @@ std::vector<std::string> ReadSelection(const std::string& path)
     if (!in || fs::is_directory(path, ec))
         throw UsageError("cannot read " + path);
     std::vector<std::string> nodes;
-    for (std::string line; std::getline(in, line);) {
+    size_t lineNumber = 1;
+    const auto endLine = [&](std::string& line) {
+        ++lineNumber;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (!line.empty() && line[0] != '#')
             nodes.push_back(line);
+        line.clear();
+    };
+    std::string line;
+    char buffer[1 << 16];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        const std::string_view piece(buffer, static_cast<size_t>(in.gcount()));
+        for (size_t start = 0; start < piece.size();) {
+            const size_t end = piece.find('\n', start);
+            line.append(piece.substr(start, end == std::string_view::npos ? end : end - start));
+            // A file without line breaks, such as /dev/zero, is refused instead of
+            // filling the memory.
+            if (line.size() > kMaxSelectionLine)
+                throw UsageError("line " + std::to_string(lineNumber) + " of " + path + " is longer than 1 MB");
+            if (end == std::string_view::npos)
+                break;
+            endLine(line);
+            start = end + 1;
+        }
     }
+    endLine(line);
     return nodes;
 }
 
@@ -145,8 +170,11 @@ Command ParseArguments(const std::vector<std::string>& args)
 // Applies the clicks in order; the name of a click that matches nothing is returned.
 std::optional<std::string> ApplyClicks(ComponentTree& tree, const std::vector<Click>& clicks)
 {
+    if (clicks.empty())
+        return std::nullopt;
+    const NodeIndex index(tree);
     for (const Click& click : clicks) {
-        const std::vector<NodeId> nodes = FindNodesByTextPath(tree, click.node);
+        const std::vector<NodeId> nodes = index.Find(click.node);
         if (nodes.empty())
             return click.node;
         for (NodeId node : nodes)

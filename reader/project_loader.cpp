@@ -13,6 +13,11 @@ void LoadProject(const std::string& projectPath, tCIFFiles& CIFFiles, const LogS
     tCIFfile project;
     ReadCIFFile(projectPath, project);
     log("Parsing " + projectPath);
+    // Opened all the same, but a user who picked the wrong file should hear of it.
+    if (UpperCase(projectPath).ends_with(".CIF"))
+        log("This may not be a project file: " + projectPath + " is named like a component file");
+    else if (project.Files.empty())
+        log("This may not be a project file: " + projectPath + " lists no [FILES] entry");
 
     const std::string projectFolder = ExtractFilePath(projectPath);
     CaseInsensitiveResolver resolver;

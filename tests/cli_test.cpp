@@ -125,6 +125,9 @@ TEST_F(CliTest, BadInputGivesOneLineAndStatusTwo)
         {"selection file is a folder",
          {"copy", project, folder.text() + "out", "--checks-from", demo + "Core"},
          "tarnwick-cli: cannot read " + demo + "Core (see tarnwick-cli --help)\n"},
+        {"selection without an end",
+         {"copy", project, folder.text() + "out", "--checks-from", "/dev/zero"},
+         "tarnwick-cli: line 1 of /dev/zero is longer than 1 MB (see tarnwick-cli --help)\n"},
         {"DEST is a file",
          {"copy", project, folder.text() + "a-file", "--check", "Demo.veb"},
          "tarnwick-cli: DEST is not a folder: " + folder.text() + "a-file\n"},
@@ -188,6 +191,36 @@ TEST_F(CliTest, DryRunRefusesWhatWouldLeaveTheFolder)
     const CliRun run = Cli({"copy", project, folder.text() + "out", "--dry-run", "--check",
                             "Demo.veb/Widget.Core/Widget.Timer/timer.c"});
     EXPECT_NE(run.out.find("\nrefused\t" + demo + "../../../x/timer.c\t"), std::string::npos) << run.out;
+}
+
+TEST_F(CliTest, SelectionOfAwkwardNamesReplaysExactly)
+{
+    // A project whose name starts a comment line, and a file entry "a/b.c" beside a part
+    // "a" that holds "b.c": each selection must name its own nodes and no others.
+    const std::string awkward = folder.Write("W/#fw.veb", "[PROJECT]\n[FILES]\n\"c.cif\" 1\n\"a.cif\" 1\n");
+    folder.Write("W/c.cif", "REFNAME = \"C\"\n[FILES]\n\"a/b.c\"\n\"x\\y%.c\"\n\"caf\xE9.c\"\n[PARTS]\n\"a\"\n");
+    folder.Write("W/a.cif", "CATEGORY = MODULEPART\nREFNAME = \"a\"\n[FILES]\n\"b.c\"\n\"other.c\"\n");
+    const std::vector<std::vector<std::string>> selections = {
+        {"--check", "#fw.veb/C/a%2Fb.c"},
+        {"--check", "%23fw.veb/C/a/b.c"},
+        {"--check", "%23fw.veb/C/x\\y%25.c", "--check", "%23fw.veb/C/caf%E9.c"},
+        {"--check", "%23fw.veb", "--uncheck", "%23fw.veb/C/a/other.c"},
+    };
+    for (const std::vector<std::string>& selection : selections) {
+        std::vector<std::string> args = {"tree", awkward, "--checked"};
+        args.insert(args.end(), selection.begin(), selection.end());
+        const CliRun listed = Cli(args);
+        ASSERT_EQ(listed.status, 0) << listed.err;
+        const std::string list = folder.Write("selection.txt", listed.out);
+
+        args = {"tree", awkward};
+        args.insert(args.end(), selection.begin(), selection.end());
+        const CliRun original = Cli(args);
+        const CliRun replayed = Cli({"tree", awkward, "--checks-from", list});
+        EXPECT_EQ(replayed.status, 0) << replayed.err;
+        EXPECT_EQ(replayed.out, original.out) << listed.out;
+        EXPECT_NE(original.out.find("[x]"), std::string::npos) << listed.out;
+    }
 }
 
 TEST_F(CliTest, DryRunTellsWhatACopyCouldNotDo)

@@ -116,7 +116,9 @@ TEST(HostileProject, ContentThatIsNoProjectOpensEmpty)
         const std::string project = folder.Write("p.veb", c.bytes);
         const Opened opened = Open(project);
         EXPECT_EQ(Outline(opened.tree), "p.veb = " + project + "\n") << c.name;
-        EXPECT_EQ(opened.log, std::vector<std::string>{"Parsing " + project}) << c.name;
+        EXPECT_EQ(opened.log, (std::vector<std::string>{"Parsing " + project, "This may not be a project file: " +
+                                                                                   project + " lists no [FILES] entry"}))
+            << c.name;
     }
 }
 

@@ -65,13 +65,28 @@ TEST(LoadProject, LinksAfterReadingEverything)
     EXPECT_EQ(loaded.table[0].Parts[1].Index, 1);
 }
 
-TEST(LoadProject, EmptyFilesSectionGivesOneLineAndAnEmptyTable)
+TEST(LoadProject, EmptyFilesSectionGivesAnEmptyTableAndAWord)
 {
     test::TempFolder folder;
     const std::string project = folder.Write("p.veb", "[PROJECT]\n[FILES]\n");
     const Loaded loaded = Load(project, tCIFFiles(3));
-    EXPECT_EQ(loaded.log, std::vector<std::string>{"Parsing " + project});
+    EXPECT_EQ(loaded.log, (std::vector<std::string>{"Parsing " + project, "This may not be a project file: " +
+                                                                             project + " lists no [FILES] entry"}));
     EXPECT_TRUE(loaded.table.empty());
+}
+
+TEST(LoadProject, ComponentFileOpenedAsAProjectIsOpenedWithAWord)
+{
+    test::TempFolder folder;
+    // A component file's [FILES] entries are read as component files in turn.
+    const std::string project = folder.Write("Widget.CIF", "REFNAME = \"W\"\n[FILES]\n\"w.c\"\n");
+    folder.Write("w.c", "REFNAME = \"C\"\n");
+    const Loaded loaded = Load(project);
+    ASSERT_EQ(loaded.error, "");
+    EXPECT_EQ(loaded.log, (std::vector<std::string>{"Parsing " + project, "This may not be a project file: " +
+                                                                             project + " is named like a component file",
+                                                     "Parsing w.c"}));
+    EXPECT_EQ(loaded.table.size(), 1u);
 }
 
 TEST(LoadProject, MissingProjectLogsNothing)
