@@ -32,6 +32,8 @@ constexpr auto kProgressInterval = std::chrono::milliseconds(50);
 struct Outcome {
     enum class Kind { Copied, Failed, Refused, Cancelled } kind;
     std::string reason;
+    // The step as it went when the source was found with other letter case than written.
+    std::optional<CopyStep> found;
 };
 
 // Files of the walk on their way through a copying thread.
@@ -46,6 +48,7 @@ public:
     CheckedFilesCopy(const ComponentTree& tree, const std::string& chosenFolder, const LogSink& log,
                      const CopyOptions& options)
         : tree_(tree), chosenFolder_(chosenFolder), log_(log), options_(options), projectSources_(tree, chosenFolder),
+          projectFolderLength_(ProjectFolderLength(tree)),
           outsideCheck_(ExtractFilePath(tree.GetFirstNode() == kNoNode ? std::string() : tree.Path(tree.GetFirstNode())))
     {
         control_.stop = options.stop;
@@ -102,7 +105,7 @@ private:
                 return;
             current = step.source;
             ReportProgress(current);
-            Emit(step, Stopped() ? Outcome{Outcome::Kind::Cancelled, {}} : CopyOne(step, control));
+            Emit(step, Stopped() ? Outcome{Outcome::Kind::Cancelled, {}, {}} : CopyOne(step, control));
         });
     }
 
@@ -128,7 +131,7 @@ private:
                 queue.pop_front();
                 lock.unlock();
                 for (const CopyStep& step : batch->steps)
-                    batch->outcomes.push_back(Stopped() ? Outcome{Outcome::Kind::Cancelled, {}} : CopyOne(step, control_));
+                    batch->outcomes.push_back(Stopped() ? Outcome{Outcome::Kind::Cancelled, {}, {}} : CopyOne(step, control_));
                 lock.lock();
                 batch->done = true;
                 if (batch == &window.front())
@@ -205,8 +208,9 @@ private:
             summary_.cancelled = true;
     }
 
-    void Emit(const CopyStep& step, const Outcome& outcome)
+    void Emit(const CopyStep& walked, const Outcome& outcome)
     {
+        const CopyStep& step = outcome.found ? *outcome.found : walked;
         ++progress_.filesDone;
         switch (outcome.kind) {
         case Outcome::Kind::Copied:
@@ -229,10 +233,31 @@ private:
     }
 
     // What copying one node's file comes to; safe to call from several threads at once.
-    Outcome CopyOne(const CopyStep& step, const FileCopyControl& control)
+    Outcome CopyOne(const CopyStep& walked, const FileCopyControl& control)
     {
-        const auto refuse = [](std::string reason) { return Outcome{Outcome::Kind::Refused, std::move(reason)}; };
-        const auto fail = [](std::string reason) { return Outcome{Outcome::Kind::Failed, std::move(reason)}; };
+        // A link is followed, as copying a file does.
+        struct stat source {};
+        int sourceError = ::stat(walked.source.c_str(), &source) == 0 ? 0 : errno;
+        std::optional<CopyStep> found;
+        if (sourceError == ENOENT) {
+            // Written with other letter case than the file has, perhaps. The copy then
+            // follows the path as found, so that one folder on disk stays one in DEST.
+            std::string path = Resolve(walked.source);
+            if (path != walked.source && ::stat(path.c_str(), &source) == 0) {
+                sourceError = 0;
+                found = MakeCopyStep(walked.node, std::move(path), chosenFolder_, projectFolderLength_);
+            }
+        }
+        Outcome outcome = CopyFoundOne(found ? *found : walked, source, sourceError, control);
+        outcome.found = std::move(found);
+        return outcome;
+    }
+
+    Outcome CopyFoundOne(const CopyStep& step, const struct stat& source, int sourceError,
+                         const FileCopyControl& control)
+    {
+        const auto refuse = [](std::string reason) { return Outcome{Outcome::Kind::Refused, std::move(reason), {}}; };
+        const auto fail = [](std::string reason) { return Outcome{Outcome::Kind::Failed, std::move(reason), {}}; };
         if (!step.inside)
             return refuse("the target would lie outside the chosen folder");
 
@@ -241,17 +266,6 @@ private:
         const DestinationRoot::Folder folder = Root().Open(step.relativeFolder, true, &created);
         if (folder.throughLink)
             return refuse("a symbolic link stands on the way into the chosen folder");
-
-        // A link is followed, as copying a file does.
-        std::string sourcePath = step.source;
-        struct stat source {};
-        int sourceError = ::stat(sourcePath.c_str(), &source) == 0 ? 0 : errno;
-        if (sourceError == ENOENT) {
-            // Written with other letter case than the file has, perhaps.
-            sourcePath = Resolve(step.source);
-            if (sourcePath != step.source && ::stat(sourcePath.c_str(), &source) == 0)
-                sourceError = 0;
-        }
         if (sourceError != 0)
             return fail(ErrorText(sourceError));
         if (!S_ISREG(source.st_mode))
@@ -263,18 +277,18 @@ private:
         if (TargetIsProjectSource(folder.fd.get(), step.fileName))
             return refuse("the target is a source file of the open project");
 
-        const FileCopyResult result = CopyFileInto(sourcePath, source, folder.fd.get(), step.fileName, control);
+        const FileCopyResult result = CopyFileInto(step.source, source, folder.fd.get(), step.fileName, control);
         switch (result.status) {
         case FileCopyStatus::Copied:
             // The first write into a folder that was there before: what a run killed
             // part-way left in it goes.
             if (!created && FirstWriteInto(step.relativeFolder))
                 RemoveStaleTemporaries(folder.fd.get());
-            return {Outcome::Kind::Copied, {}};
+            return {Outcome::Kind::Copied, {}, {}};
         case FileCopyStatus::Unchanged:
-            return {Outcome::Kind::Copied, {}};
+            return {Outcome::Kind::Copied, {}, {}};
         case FileCopyStatus::Cancelled:
-            return {Outcome::Kind::Cancelled, {}};
+            return {Outcome::Kind::Cancelled, {}, {}};
         case FileCopyStatus::Failed:
             break;
         }
@@ -325,6 +339,7 @@ private:
     std::once_flag rootOnce_;
     std::optional<DestinationRoot> root_;
     const ProjectSources projectSources_;
+    const size_t projectFolderLength_;
     FileCopyControl control_;
 
     std::mutex sharedMutex_; // for the three below

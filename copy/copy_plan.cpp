@@ -51,14 +51,26 @@ std::vector<PlannedCopy> PlanCopy(const ComponentTree& tree, const std::string& 
     // judged against what the copy wrote there moments before, not against the disk.
     std::unordered_map<std::string, struct stat> written;
 
-    ForEachCopyStep(tree, chosenFolder, [&](const CopyStep& step) {
+    const size_t projectFolderLength = ProjectFolderLength(tree);
+    ForEachCopyStep(tree, chosenFolder, [&](const CopyStep& walked) {
+        // A source found with other letter case than written is copied as found.
+        struct stat source {};
+        int statResult = ::stat(walked.source.c_str(), &source);
+        CopyStep found{};
+        if (statResult != 0 && errno == ENOENT) {
+            std::string path = resolver.Resolve(walked.source);
+            if (path != walked.source && (statResult = ::stat(path.c_str(), &source)) == 0)
+                found = MakeCopyStep(walked.node, std::move(path), chosenFolder, projectFolderLength);
+            else
+                errno = ENOENT;
+        }
+        const CopyStep& step = found.source.empty() ? walked : found;
         PlannedCopy& planned = plan.emplace_back(PlannedCopy{PlannedAction::Refused, step.source, step.target, {}});
         if (!step.inside) {
             planned.reason = "the target would lie outside the chosen folder";
             return;
         }
-        struct stat source {};
-        if (::stat(resolver.Resolve(step.source).c_str(), &source) != 0 || !S_ISREG(source.st_mode)) {
+        if (statResult != 0 || !S_ISREG(source.st_mode)) {
             const int error = errno;
             planned.action = S_ISDIR(source.st_mode) || error != ENOENT ? PlannedAction::Failed : PlannedAction::Missing;
             planned.reason = S_ISDIR(source.st_mode) ? ErrorText(EISDIR) : ErrorText(error);

@@ -2,6 +2,7 @@
 
 #include "reader/paths.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace tarnwick {
@@ -16,6 +17,20 @@ bool NormalRelativeFolder(std::string_view text, std::string& relative)
 {
     while (!text.empty() && text.front() == '/')
         text.remove_prefix(1); // a separator doubled where the folders join
+    while (!text.empty() && text.back() == '/')
+        text.remove_suffix(1);
+    // Most folders have no empty, "." or ".." level and are normal as they stand.
+    bool plain = true;
+    for (size_t start = 0; plain && start <= text.size();) {
+        const size_t end = std::min(text.find('/', start), text.size());
+        const std::string_view level = text.substr(start, end - start);
+        plain = !level.empty() && level != "." && level != "..";
+        start = end + 1;
+    }
+    if (plain || text.empty()) {
+        relative.assign(text);
+        return true;
+    }
     relative = fs::path(text).lexically_normal().generic_string();
     if (relative == "." )
         relative.clear();
@@ -28,40 +43,36 @@ bool NormalRelativeFolder(std::string_view text, std::string& relative)
 
 std::string DestinationText(const std::string& chosenFolder) { return chosenFolder + "/"; }
 
+CopyStep MakeCopyStep(NodeId node, std::string source, const std::string& chosenFolder, size_t projectFolderLength)
+{
+    CopyStep step{node, std::move(source), {}, {}, {}, {}, false};
+    const std::string nodeFolder = ExtractFilePath(step.source);
+    // The leading characters are cut, not compared: a node from elsewhere lands
+    // wherever the rest of its folder leads.
+    const std::string_view rest = nodeFolder.size() > projectFolderLength
+                                      ? std::string_view(nodeFolder).substr(projectFolderLength)
+                                      : std::string_view();
+    step.targetFolder = DestinationText(chosenFolder);
+    step.targetFolder.append(rest);
+    step.fileName = ExtractFileName(step.source);
+    step.target = step.targetFolder + step.fileName;
+    step.inside = NormalRelativeFolder(rest, step.relativeFolder) && step.fileName != "..";
+    return step;
+}
+
+size_t ProjectFolderLength(const ComponentTree& tree)
+{
+    const NodeId first = tree.GetFirstNode();
+    return first == kNoNode ? 0 : ExtractFilePath(tree.Path(first)).size();
+}
+
 void ForEachCopyStep(const ComponentTree& tree, const std::string& chosenFolder,
                      const std::function<void(const CopyStep&)>& visit)
 {
-    const NodeId first = tree.GetFirstNode();
-    if (first == kNoNode)
-        return;
-    const std::string destination = DestinationText(chosenFolder);
-    const size_t projectFolderLength = ExtractFilePath(tree.Path(first)).size();
-
-    // Files of one folder come one after another: their folder is worked out once.
-    std::string lastNodeFolder = "\n";
-    std::string relativeFolder;
-    bool folderInside = false;
+    const size_t projectFolderLength = ProjectFolderLength(tree);
     tree.ForEachPreOrder([&](NodeId node) {
-        if (!tree.IsChecked(node) || !tree.HasPayload(node))
-            return;
-        CopyStep step{node, tree.Path(node), {}, {}, {}, {}, false};
-        const std::string nodeFolder = ExtractFilePath(step.source);
-        // The leading characters are cut, not compared: a node from elsewhere lands
-        // wherever the rest of its folder leads.
-        const std::string_view rest = nodeFolder.size() > projectFolderLength
-                                          ? std::string_view(nodeFolder).substr(projectFolderLength)
-                                          : std::string_view();
-        if (nodeFolder != lastNodeFolder) {
-            folderInside = NormalRelativeFolder(rest, relativeFolder);
-            lastNodeFolder = nodeFolder;
-        }
-        step.targetFolder = destination;
-        step.targetFolder.append(rest);
-        step.fileName = ExtractFileName(step.source);
-        step.target = step.targetFolder + step.fileName;
-        step.relativeFolder = relativeFolder;
-        step.inside = folderInside && step.fileName != "..";
-        visit(step);
+        if (tree.IsChecked(node) && tree.HasPayload(node))
+            visit(MakeCopyStep(node, tree.Path(node), chosenFolder, projectFolderLength));
     });
 }
 

@@ -21,6 +21,13 @@ struct CopyStep {
 // The chosen folder with one separator appended, whatever it ends with.
 std::string DestinationText(const std::string& chosenFolder);
 
+// Where the file at source goes, for node: below chosenFolder at its folder relative to
+// the project folder, which is projectFolderLength bytes long.
+CopyStep MakeCopyStep(NodeId node, std::string source, const std::string& chosenFolder, size_t projectFolderLength);
+
+// How long the project folder is, as taken from the tree's first node.
+size_t ProjectFolderLength(const ComponentTree& tree);
+
 // Calls visit for every checked node that has a payload, in pre-order, with where its
 // file goes: below chosenFolder at its folder relative to the project folder.
 void ForEachCopyStep(const ComponentTree& tree, const std::string& chosenFolder,

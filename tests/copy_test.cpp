@@ -197,14 +197,18 @@ TEST_F(CopyTest, SymlinkInTheDestinationDoesNotCarryWritesOut)
     EXPECT_TRUE(fs::is_empty(folder.text() + "elsewhere"));
 }
 
-TEST_F(CopyTest, WindowsCasedSourceIsFound)
+TEST_F(CopyTest, WindowsCasedSourceIsFoundAndCopiedAsFound)
 {
+    // Written as CORE\em\X.C, found as Core/Em/x.c: it joins the component file's folder
+    // Core in DEST instead of making a sibling CORE.
     Open("LOCALROOT = \"CORE\\em\"\n[FILES]\n\"X.C\"\n");
-    Check("X.C");
+    Check("p.veb");
     const std::string dest = folder.text() + "out";
     Copy(dest);
-    EXPECT_EQ(log.back(), "Copy " + Proj("CORE/em/X.C") + " to " + dest + "/CORE/em/X.C");
-    EXPECT_EQ(test::ReadText(dest + "/CORE/em/X.C"), "x source");
+    EXPECT_EQ(log.back(), "Copy " + Proj("Core/Em/x.c") + " to " + dest + "/Core/Em/x.c");
+    EXPECT_EQ(test::ReadText(dest + "/Core/Em/x.c"), "x source");
+    EXPECT_EQ(test::ReadText(dest + "/Core/Core.cif"), test::ReadText(Proj("Core/Core.cif")));
+    EXPECT_FALSE(fs::exists(dest + "/CORE"));
 }
 
 TEST_F(CopyTest, CopyFailingPartWayKeepsTheOldTarget)
