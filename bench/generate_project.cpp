@@ -1,8 +1,9 @@
 // Writes a synthetic project for benchmarks: nested component folders, Windows-style
 // backslash paths and CR LF line ends, top-level components sharing module parts so that
 // the tree is larger than the file set, and optionally the source files themselves.
-#include <cstdio>
+#include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -24,25 +25,62 @@ struct Options {
     int maxBytes = 0;
 };
 
-[[noreturn]] void Usage()
+constexpr const char* kUsage =
+    "usage: generate_project OUT [--components N] [--files F] [--modules M] [--module-files F]\n"
+    "                            [--shared-parts P] [--content MIN MAX]\n"
+    "       generate_project --help\n"
+    "Writes OUT/Board.veb and its component files. OUT must be missing or empty.\n"
+    "  --components N     top-level components (1000)\n"
+    "  --files F          files in each top-level component (60)\n"
+    "  --modules M        module parts that the components share (16)\n"
+    "  --module-files F   files in each module part (30)\n"
+    "  --shared-parts P   module parts in each top-level component, at most M (4)\n"
+    "  --content MIN MAX  also writes the source files, MIN to MAX bytes each (none)\n"
+    "  -h, --help         prints this and exits\n";
+
+[[noreturn]] void UsageError()
 {
-    std::cerr << "usage: generate_project OUT [--components N] [--files F] [--modules M] [--module-files F]\n"
-                 "                            [--shared-parts P] [--content MIN MAX]\n";
+    std::cerr << kUsage;
     std::exit(2);
+}
+
+[[noreturn]] void Refuse(const std::string& message)
+{
+    std::cerr << "generate_project: " << message << "\n";
+    std::exit(2);
+}
+
+bool IsHelp(const std::string& arg) { return arg == "--help" || arg == "-h"; }
+
+// A count of zero or more, all of arg: atoi would take "1k" as 1 and "x" as 0.
+int Count(const char* arg)
+{
+    int value = 0;
+    const char* end = arg + std::strlen(arg);
+    const auto [stop, error] = std::from_chars(arg, end, value);
+    if (error != std::errc() || stop != end || value < 0)
+        UsageError();
+    return value;
 }
 
 Options Parse(int argc, char* argv[])
 {
+    // Asked for help, the tool only answers, whatever else the line holds.
+    for (int i = 1; i < argc; ++i)
+        if (IsHelp(argv[i])) {
+            std::cout << kUsage;
+            std::exit(0);
+        }
     Options options;
-    if (argc < 2)
-        Usage();
+    if (argc < 2 || argv[1][0] == '-')
+        UsageError();
     options.out = argv[1];
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
         auto next = [&] {
             if (++i >= argc)
-                Usage();
-            return std::atoi(argv[i]);
+                UsageError();
+            return Count(argv[i]);
         };
         if (arg == "--components")
             options.components = next();
@@ -58,17 +96,50 @@ Options Parse(int argc, char* argv[])
             options.minBytes = next();
             options.maxBytes = next();
         } else
-            Usage();
+            UsageError();
     }
+    if (options.minBytes > options.maxBytes)
+        UsageError();
     if (options.sharedParts > options.modules)
         options.sharedParts = options.modules;
     return options;
 }
 
+// Files are written over whatever is there, so an existing project would end up mixed
+// with the new one; only a missing or empty folder is taken.
+void RefuseUnlessEmptyOrMissing(const fs::path& out)
+{
+    std::error_code error;
+    const fs::file_status status = fs::status(out, error);
+    if (status.type() == fs::file_type::not_found)
+        return;
+    if (error)
+        Refuse("cannot use " + out.string() + ": " + error.message());
+    if (!fs::is_directory(status))
+        Refuse("OUT is not a folder: " + out.string());
+    const bool empty = fs::is_empty(out, error);
+    if (error)
+        Refuse("cannot read " + out.string() + ": " + error.message());
+    if (!empty)
+        Refuse("OUT is not empty: " + out.string());
+}
+
+// A failure ends the run: a benchmark on a project with holes would measure the wrong thing.
 void WriteText(const fs::path& path, const std::string& text)
 {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
+    std::error_code error;
+    fs::create_directories(path.parent_path(), error);
+    if (error) {
+        std::cerr << "generate_project: cannot create " << path.parent_path().string() << ": " << error.message() << "\n";
+        std::exit(1);
+    }
+    std::ofstream file(path, std::ios::binary);
+    file << text;
+    file.close();
+    if (!file) {
+        std::cerr << "generate_project: cannot write " << path.string() << "\n";
+        std::exit(1);
+    }
 }
 
 std::string ComponentFolder(bool module, int i)
@@ -82,6 +153,7 @@ std::string ComponentFolder(bool module, int i)
 int main(int argc, char* argv[])
 {
     const Options options = Parse(argc, argv);
+    RefuseUnlessEmptyOrMissing(options.out);
     std::mt19937 random(12345);
     std::string veb = "[PROJECT]\r\nNAME = \"Benchmark Board\"\r\n[FILES]\r\n";
     size_t sourceFiles = 0;

@@ -1,5 +1,6 @@
 #include "cli/cli_app.h"
 
+#include "cli/json_text.h"
 #include "cli/line_writer.h"
 #include "cli/node_paths.h"
 #include "cli/stop_signals.h"
@@ -8,6 +9,7 @@
 #include "copy/copy_plan.h"
 #include "reader/error.h"
 #include "tree/check_propagation.h"
+#include "tree/project_check.h"
 #include "tree/tree_builder.h"
 
 #include <csignal>
@@ -24,6 +26,7 @@ namespace {
 constexpr const char* kUsage =
     "Usage: tarnwick-cli tree PROJECT [--checked | --json] [SELECTION]...\n"
     "       tarnwick-cli copy PROJECT DEST [--dry-run] [--safe-links] [SELECTION]...\n"
+    "       tarnwick-cli check PROJECT [--json]\n"
     "       tarnwick-cli --help | --version\n"
     "\n"
     "tree   prints the project's tree: two spaces per depth, [x] or [ ], the node's text,\n"
@@ -39,20 +42,26 @@ constexpr const char* kUsage =
     "                     the source and the target, separated by TABs\n"
     "       --safe-links  refuses sources whose real path leads outside the project\n"
     "                     folder through a symbolic link\n"
+    "check  reads the project as an open does, going on past every problem, and prints\n"
+    "       one problem per line: the file, the line where known, and what is wrong.\n"
+    "       Exit status 0 when there is none, 1 when there are some.\n"
+    "       --json     the problems as JSON: file, line (or null) and problem of each\n"
     "\n"
     "SELECTION, applied in order:\n"
     "       --check NODE        check NODE, as a click on its box\n"
     "       --uncheck NODE      uncheck NODE, as a click on its box\n"
     "       --checks-from FILE  --check every NODE in FILE, one per line; blank lines\n"
-    "                           and lines starting with # are skipped\n"
+    "                           and lines starting with # are skipped; a line\n"
+    "                           longer than 1 MB is refused\n"
     "NODE names a node by its texts from the project node down, joined with '/', e.g.\n"
     "Demo.veb/Widget.Core/widget.c. Within a text, %XX (two hex digits) stands for that\n"
     "byte: %2F for a '/', %25 for a '%', %23 for a '#' that starts the line; tree\n"
     "--checked writes every byte below 32 or from 127 up that way too. A click acts on\n"
     "every node of that name and is carried down to its subtree and up to its ancestors.\n"
     "\n"
-    "Exit status: 0 done, 1 some file was not copied, 2 bad usage or the project could\n"
-    "not be opened, 130 or 143 when an interrupt or a termination stopped the copy.\n";
+    "Exit status: 0 done, 1 some file was not copied (check: some problem found), 2 bad\n"
+    "usage or the project could not be opened, 130 or 143 when an interrupt or a\n"
+    "termination stopped the copy.\n";
 
 class UsageError : public std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -150,20 +159,23 @@ Command ParseArguments(const std::vector<std::string>& args)
     if (positional.empty())
         throw UsageError("no command given");
     command.verb = positional[0];
-    const size_t wanted = command.verb == "tree" ? 2 : command.verb == "copy" ? 3 : 0;
+    const size_t wanted = command.verb == "tree" || command.verb == "check" ? 2 : command.verb == "copy" ? 3 : 0;
     if (wanted == 0)
         throw UsageError("unknown command " + command.verb);
     if (positional.size() < wanted)
-        throw UsageError(command.verb == "tree" ? "tree needs a PROJECT" : "copy needs a PROJECT and a DEST");
+        throw UsageError(command.verb == "copy" ? "copy needs a PROJECT and a DEST" : command.verb + " needs a PROJECT");
     if (positional.size() > wanted)
         throw UsageError("unexpected argument " + positional[wanted]);
     command.project = positional[1];
     if (wanted == 3)
         command.destination = positional[2];
-    if (command.verb == "tree" && (command.dryRun || command.safeLinks))
+    if (command.verb == "check" && (!command.clicks.empty() || command.format == TreeFormat::CheckedPaths))
+        throw UsageError(std::string(command.clicks.empty() ? "--checked goes with tree" : "check takes no SELECTION"));
+    if (command.verb != "copy" && (command.dryRun || command.safeLinks))
         throw UsageError(std::string(command.dryRun ? "--dry-run" : "--safe-links") + " goes with copy");
     if (command.verb == "copy" && command.format != TreeFormat::Lines)
-        throw UsageError(std::string(command.format == TreeFormat::Json ? "--json" : "--checked") + " goes with tree");
+        throw UsageError(std::string(command.format == TreeFormat::Json ? "--json goes with tree or check"
+                                                                        : "--checked goes with tree"));
     return command;
 }
 
@@ -184,8 +196,47 @@ std::optional<std::string> ApplyClicks(ComponentTree& tree, const std::vector<Cl
     return std::nullopt;
 }
 
+// Prints every problem of the project, one per line: the file, the line where known,
+// and what is wrong.
+int RunCheck(const Command& command, std::ostream& out, std::ostream& err)
+{
+    std::vector<ProjectProblem> problems;
+    try {
+        problems = CheckProject(fs::absolute(command.project).string());
+    } catch (const Error& error) {
+        err << "tarnwick-cli: " << error.what() << "\n";
+        return 2;
+    }
+    LineWriter writer(out);
+    std::string& text = writer.Buffer();
+    if (command.format == TreeFormat::Json) {
+        text.push_back('[');
+        for (size_t i = 0; i < problems.size(); ++i) {
+            text.append(i == 0 ? "{\"file\":" : ",{\"file\":");
+            AppendJsonString(text, problems[i].file);
+            text.append(",\"line\":").append(problems[i].line == 0 ? "null" : std::to_string(problems[i].line));
+            text.append(",\"problem\":");
+            AppendJsonString(text, problems[i].what);
+            text.push_back('}');
+        }
+        text.push_back(']');
+        writer.EndLine();
+    } else {
+        for (const ProjectProblem& problem : problems) {
+            text.append(problem.file);
+            if (problem.line != 0)
+                text.append(":").append(std::to_string(problem.line));
+            text.append(": ").append(problem.what);
+            writer.EndLine();
+        }
+    }
+    return problems.empty() ? 0 : 1;
+}
+
 int Run(const Command& command, std::ostream& out, std::ostream& err, const std::atomic<int>* stop)
 {
+    if (command.verb == "check")
+        return RunCheck(command, out, err);
     std::string destination;
     if (command.verb == "copy") {
         destination = fs::absolute(command.destination).string();

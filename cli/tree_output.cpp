@@ -1,36 +1,11 @@
 #include "cli/tree_output.h"
 
+#include "cli/json_text.h"
 #include "cli/node_paths.h"
 
 #include <vector>
 
 namespace tarnwick {
-
-namespace {
-
-// Texts are single bytes of no declared encoding; bytes above 127 are written as the
-// characters of the same number, so the output is always valid UTF-8 JSON.
-void AppendJsonString(std::string& out, std::string_view text)
-{
-    static const char kHex[] = "0123456789abcdef";
-    out.push_back('"');
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte == '"' || byte == '\\') {
-            out.push_back('\\');
-            out.push_back(c);
-        } else if (byte < 0x20 || byte >= 0x7f) {
-            out.append("\\u00");
-            out.push_back(kHex[byte >> 4]);
-            out.push_back(kHex[byte & 15]);
-        } else {
-            out.push_back(c);
-        }
-    }
-    out.push_back('"');
-}
-
-} // namespace
 
 void PrintTree(const ComponentTree& tree, LineWriter& writer)
 {

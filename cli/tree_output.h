@@ -13,6 +13,7 @@ void PrintTree(const ComponentTree& tree, LineWriter& writer);
 void PrintCheckedPaths(const ComponentTree& tree, LineWriter& writer);
 
 // The tree as JSON: the top-level node objects with text, path, checked and children.
+// Texts and paths are written as AppendJsonString reads their bytes.
 void PrintJson(const ComponentTree& tree, LineWriter& writer);
 
 } // namespace tarnwick

@@ -4,13 +4,9 @@
 
 #include <string>
 #include <sys/stat.h>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace tarnwick {
-
-// Whether a path lies inside folder (or is folder itself); both are real paths.
-bool RealPathInside(const std::string& path, const std::string& folder);
 
 // The sources of every node of the tree, by file identity, when the chosen folder lies
 // inside the project folder (and is not the project folder itself): copying there could
@@ -32,21 +28,6 @@ private:
         size_t operator()(const Identity& id) const { return std::hash<ino_t>()(id.inode) * 31 + id.device; }
     };
     std::unordered_set<Identity, IdentityHash> sources_;
-};
-
-// Tells the sources whose real path leads outside the project folder, through a symbolic
-// link on the way or in their own name.
-class OutsideSourceCheck {
-public:
-    explicit OutsideSourceCheck(const std::string& projectFolder);
-    // False for a source that does not exist: that is told elsewhere.
-    bool LeadsOutside(const std::string& source);
-
-private:
-    const std::string& RealFolder(const std::string& folder);
-
-    std::string projectReal_;
-    std::unordered_map<std::string, std::string> realFolders_;
 };
 
 } // namespace tarnwick

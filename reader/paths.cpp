@@ -1,6 +1,10 @@
 #include "reader/paths.h"
 
+#include <climits>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace tarnwick {
@@ -109,6 +113,51 @@ std::string CaseInsensitiveResolver::Resolve(const std::string& path)
         levelStart = levelEnd + 1;
     }
     return path;
+}
+
+std::string RealPath(const std::string& path)
+{
+    std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.empty() ? "." : path.c_str(), nullptr),
+                                                      &std::free);
+    return real ? std::string(real.get()) : std::string();
+}
+
+bool RealPathInside(const std::string& path, const std::string& folder)
+{
+    if (path.size() < folder.size() || path.compare(0, folder.size(), folder) != 0)
+        return false;
+    return path.size() == folder.size() || path[folder.size()] == '/' || folder == "/";
+}
+
+OutsideSourceCheck::OutsideSourceCheck(const std::string& projectFolder) : projectReal_(RealPath(projectFolder)) {}
+
+const std::string& OutsideSourceCheck::RealFolder(const std::string& folder)
+{
+    auto [it, inserted] = realFolders_.try_emplace(folder);
+    if (inserted)
+        it->second = RealPath(folder);
+    return it->second;
+}
+
+bool OutsideSourceCheck::LeadsOutside(const std::string& source)
+{
+    if (projectReal_.empty())
+        return false;
+    struct stat info {};
+    if (::lstat(source.c_str(), &info) != 0)
+        return false;
+    std::string real;
+    if (S_ISLNK(info.st_mode)) {
+        real = RealPath(source);
+        if (real.empty())
+            return false;
+    } else {
+        const std::string& folder = RealFolder(ExtractFilePath(source));
+        if (folder.empty())
+            return false;
+        real = folder + "/" + ExtractFileName(source);
+    }
+    return !RealPathInside(real, projectReal_);
 }
 
 } // namespace tarnwick

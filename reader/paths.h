@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <unordered_map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,27 @@ private:
     const std::vector<std::string>& Listing(const std::string& folder);
 
     std::map<std::string, std::vector<std::string>> listings_;
+};
+
+// The real path of path, every link and "." or ".." resolved; empty when there is none.
+std::string RealPath(const std::string& path);
+
+// Whether a path lies inside folder (or is folder itself); both are real paths.
+bool RealPathInside(const std::string& path, const std::string& folder);
+
+// Tells the sources whose real path leads outside the project folder, through a symbolic
+// link on the way or in their own name.
+class OutsideSourceCheck {
+public:
+    explicit OutsideSourceCheck(const std::string& projectFolder);
+    // False for a source that does not exist: that is told elsewhere.
+    bool LeadsOutside(const std::string& source);
+
+private:
+    const std::string& RealFolder(const std::string& folder);
+
+    std::string projectReal_;
+    std::unordered_map<std::string, std::string> realFolders_;
 };
 
 } // namespace tarnwick

@@ -10,6 +10,12 @@ namespace tarnwick {
 
 void LoadProject(const std::string& projectPath, tCIFFiles& CIFFiles, const LogSink& log)
 {
+    LoadProject(projectPath, CIFFiles, log, nullptr);
+}
+
+void LoadProject(const std::string& projectPath, tCIFFiles& CIFFiles, const LogSink& log,
+                 const UnreadableComponent& onUnreadable)
+{
     tCIFfile project;
     ReadCIFFile(projectPath, project);
     log("Parsing " + projectPath);
@@ -26,13 +32,21 @@ void LoadProject(const std::string& projectPath, tCIFFiles& CIFFiles, const LogS
         const std::string entryName = StripQuotes(project.Files[i].FileName);
         const std::string path = projectFolder + ToPathText(entryName);
         try {
-            ReadCIFFile(path, CIFFiles[i]);
-        } catch (const Error&) {
-            // Written with other letter case than the file has, perhaps.
-            const std::string found = resolver.Resolve(path);
-            if (found == path)
+            try {
+                ReadCIFFile(path, CIFFiles[i]);
+            } catch (const Error&) {
+                // Written with other letter case than the file has, perhaps.
+                const std::string found = resolver.Resolve(path);
+                if (found == path)
+                    throw;
+                ReadCIFFile(found, CIFFiles[i]);
+            }
+        } catch (const Error& error) {
+            if (!onUnreadable)
                 throw;
-            ReadCIFFile(found, CIFFiles[i]);
+            onUnreadable(i, path, error.what());
+            CIFFiles[i] = tCIFfile();
+            CIFFiles[i].FileName = path;
         }
         log("Parsing " + entryName);
     }

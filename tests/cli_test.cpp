@@ -223,6 +223,27 @@ TEST_F(CliTest, SelectionOfAwkwardNamesReplaysExactly)
     }
 }
 
+TEST_F(CliTest, CheckPrintsOneProblemPerLineAndSaysSoInItsStatus)
+{
+    const CliRun sound = Cli({"check", project});
+    EXPECT_EQ(sound.status, 0) << sound.out;
+    EXPECT_EQ(sound.out, "");
+    EXPECT_EQ(Cli({"check", project, "--json"}).out, "[]\n");
+
+    fs::remove(demo + "Core/Widget/widget.h");
+    const CliRun faulty = Cli({"check", project});
+    EXPECT_EQ(faulty.status, 1);
+    EXPECT_EQ(faulty.out, demo + "Core/Widget.cif:7: source " + demo + "Core/Widget/widget.h does not exist\n");
+    EXPECT_EQ(Cli({"check", project, "--json"}).out,
+              "[{\"file\":\"" + demo + "Core/Widget.cif\",\"line\":7,\"problem\":\"source " + demo +
+                  "Core/Widget/widget.h does not exist\"}]\n");
+
+    EXPECT_EQ(Cli({"check", folder.text() + "none.veb"}).status, 2);
+    const CliRun selection = Cli({"check", project, "--check", "Demo.veb"});
+    EXPECT_EQ(selection.status, 2);
+    EXPECT_EQ(selection.err, "tarnwick-cli: check takes no SELECTION (see tarnwick-cli --help)\n");
+}
+
 TEST_F(CliTest, DryRunTellsWhatACopyCouldNotDo)
 {
     folder.Write("a-file", "x");
@@ -362,7 +383,7 @@ TEST_F(CliTest, JsonHoldsTheWholeTree)
                                         "REFNAME = \"T\xE9\\x\"\r\n[FILES]\r\n\"a.c\"\r\n\"b.c\"\r\n");
     const CliRun run = Cli({"tree", project, "--json", "--check", "Demo.veb/T\xE9\\x/b.c"});
     EXPECT_EQ(run.out, "[{\"text\":\"Demo.veb\",\"path\":\"" + project + "\",\"checked\":false,\"children\":["
-                       "{\"text\":\"T\\u00e9\\\\x\",\"path\":\"" + demo + "Core/Timer.cif\",\"checked\":false,"
+                       "{\"text\":\"T\xC3\xA9\\\\x\",\"path\":\"" + demo + "Core/Timer.cif\",\"checked\":false,"
                        "\"children\":["
                        "{\"text\":\"a.c\",\"path\":\"" + demo + "Core/Timer/a.c\",\"checked\":false,\"children\":[]},"
                        "{\"text\":\"b.c\",\"path\":\"" + demo + "Core/Timer/b.c\",\"checked\":true,\"children\":[]}"

@@ -1,0 +1,98 @@
+#include "tree/project_check.h"
+#include "test_files.h"
+
+#include <gtest/gtest.h>
+
+namespace tarnwick {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Lines(const std::vector<ProjectProblem>& problems, const std::string& folder)
+{
+    std::vector<std::string> lines;
+    for (const ProjectProblem& problem : problems) {
+        std::string file = problem.file.substr(0, folder.size()) == folder ? problem.file.substr(folder.size()) : problem.file;
+        lines.push_back(file + ":" + std::to_string(problem.line) + ": " + problem.what);
+    }
+    return lines;
+}
+
+TEST(CheckProject, SoundProjectHasNoProblem)
+{
+    test::TempFolder folder;
+    const std::string project = folder.Write("Demo.veb", "[PROJECT]\r\n[FILES]\r\n\"Core\\Widget.cif\" = \"1\"\r\n"
+                                                         "\"Core\\Timer.cif\" = \"1\"\r\n");
+    folder.Write("Core/Widget.cif", "<COMPONENT>\r\nCATEGORY = Driver\r\nLOCALROOT = \"Core\\Widget\"\r\n"
+                                    "REFNAME = \"Widget.Core\"\r\n[FILES]\r\n\"widget.c\"\r\n[PARTS]\r\n\"Widget.Timer\"\r\n");
+    folder.Write("Core/Timer.cif", "CATEGORY = MODULEPART\r\nLOCALROOT = \"Core\\Timer\"\r\nREFNAME = \"Widget.Timer\"\r\n"
+                                   "[FILES]\r\n\"timer.c\"");
+    folder.Write("Core/Widget/widget.c", "w");
+    folder.Write("Core/Timer/timer.c", "t");
+    EXPECT_EQ(Lines(CheckProject(project), folder.text()), std::vector<std::string>{});
+}
+
+TEST(CheckProject, FindsEveryProblemOfAFaultyProject)
+{
+    test::TempFolder folder;
+    const std::string project = folder.Write("p.veb", "[PROJECT]\r\n[FILES]\r\n"
+                                                      "\"A.cif\" = \"1\"\r\n"       // 3
+                                                      "\"Missing.cif\" = \"1\"\r\n" // 4
+                                                      "\"B.cif\" = \"1\"\r\n"       // 5
+                                                      "\"C.cif\" = \"1\"\r\n"       // 6
+                                                      "\"E.cif\" = \"1\"\r\n"       // 7
+                                                      "\"D.cif\"\r\n"               // 8: no value
+                                                      "\"F.cif\"\r\n");             // 9: taken as D's value
+    folder.Write("A.cif", "REFNAME = \"A\"\r\nLOCALROOT = \"src\"\r\n[FILES]\r\n\"a.c\"\r\n" // 1-4
+                          "\"gone.c\"\r\n\"MAIN.c\"\r\n\"link.h\"\r\n"                        // 5-7
+                          "[PARTS]\r\n\"Phantom.Part\"\r\n\"A\"\r\n");                        // 8-10
+    folder.Write("B.cif", "CATEGORY = \"MODULEPART\"\r\nREFNAME = \"a\"\r\n");
+    folder.Write("C.cif", "REFNAME Widget.Core\r\n");
+    folder.Write("D.cif", "REFNAME = \"D\"\r\n");
+    folder.Write("E.cif", "REFNAME = \"E\r\n[FILES]\r\n\"e.c\"\r\n");
+    folder.Write("src/a.c", "a");
+    folder.Write("src/main.c", "m");
+    const test::TempFolder elsewhere;
+    const std::string secret = elsewhere.Write("secret.h", "s");
+    fs::create_symlink(secret, folder.text() + "src/link.h");
+    const std::string p = folder.text();
+
+    EXPECT_EQ(Lines(CheckProject(project), p),
+              (std::vector<std::string>{
+                  "p.veb:4: component file Missing.cif cannot be read: Cannot open file \"" + p +
+                      "Missing.cif\". No such file or directory",
+                  "p.veb:8: entry D.cif takes F.cif as its value: an entry without its \"= value\" pairs with the "
+                  "next one, which is then not read as a component file",
+                  "A.cif:5: source " + p + "src/gone.c does not exist",
+                  "A.cif:6: source " + p + "src/MAIN.c does not exist as written; " + p +
+                      "src/main.c differs only in letter case",
+                  "A.cif:7: source " + p + "src/link.h leads outside the project folder through a symbolic link, to " +
+                      fs::canonical(secret).string(),
+                  "A.cif:9: part Phantom.Part of A names no component",
+                  "A.cif:0: A is reached again through its own parts, and not shown again there",
+                  "B.cif:1: category \"MODULEPART\" is quoted, so it is not MODULEPART: a is shown as a top-level "
+                  "component",
+                  "B.cif:2: reference name a is also that of " + p + "A.cif, which every part of that name links to",
+                  "C.cif:1: unquoted \"Widget.Core\" is cut at '.' into separate values; write it in quotes",
+                  "E.cif:1: a quoted value runs on to line 3: a closing quote is probably missing here",
+                  "E.cif:3: unquoted \"e.c\" is cut at '.' into separate values; write it in quotes",
+                  "E.cif:3: a quote opened here is never closed: the rest of the file is one value",
+              }));
+}
+
+TEST(CheckProject, TreeOverTheNodeLimit)
+{
+    test::TempFolder folder;
+    const std::string project = folder.Write("p.veb", "[PROJECT]\n[FILES]\n\"a.cif\" 1\n");
+    folder.Write("a.cif", "REFNAME = \"A\"\n[FILES]\n\"1.c\"\n\"2.c\"\n\"3.c\"\n");
+    for (const char* file : {"1.c", "2.c", "3.c"})
+        folder.Write(file, "x");
+    TreeLimits limits;
+    limits.maxNodes = 3;
+    EXPECT_EQ(Lines(CheckProject(project, limits), folder.text()),
+              std::vector<std::string>{
+                  "p.veb:0: The project is too large to show: its tree would have more than 3 nodes."});
+}
+
+} // namespace
+} // namespace tarnwick

@@ -1,0 +1,282 @@
+#include "tree/project_check.h"
+
+#include "reader/cif_reader.h"
+#include "reader/error.h"
+#include "reader/paths.h"
+#include "reader/project_loader.h"
+#include "reader/tokens.h"
+#include "tree/tree_builder.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <sys/stat.h>
+#include <unordered_map>
+
+namespace tarnwick {
+
+namespace {
+
+// Finds the lines that values stand on, searching forward from the last one found, as
+// values come in the order the file gives them.
+class LineFinder {
+public:
+    explicit LineFinder(std::string text) : text_(std::move(text)) {}
+
+    // The line of the next occurrence of needle, 0 when there is none.
+    size_t Next(std::string_view needle)
+    {
+        const size_t at = needle.empty() ? std::string::npos : text_.find(needle, cursor_);
+        if (at == std::string::npos)
+            return 0;
+        for (; cursor_ < at; ++cursor_)
+            line_ += text_[cursor_] == '\n';
+        cursor_ = at + needle.size();
+        const size_t line = line_;
+        for (size_t i = at; i < cursor_; ++i)
+            line_ += text_[i] == '\n';
+        return line;
+    }
+
+    const std::string& Text() const { return text_; }
+
+private:
+    std::string text_;
+    size_t cursor_ = 0;
+    size_t line_ = 1;
+};
+
+// The turns of the format that only the text shows: a quote never closed, and unquoted
+// words cut at a byte that is neither a letter, a digit nor a separator.
+void CheckText(const std::string& file, std::string_view text, std::vector<ProjectProblem>& problems)
+{
+    size_t line = 1;
+    size_t quoteLine = 0;
+    bool quoted = false;
+    size_t lastCutLine = 0;
+    for (size_t i = 0; i < text.size() && text[i] != '\0'; ++i) {
+        const auto ch = static_cast<unsigned char>(text[i]);
+        if (ch == '\n')
+            ++line;
+        if (ch == '"') {
+            if (quoted && quoteLine != line)
+                problems.push_back({file, quoteLine,
+                                    "a quoted value runs on to line " + std::to_string(line) +
+                                        ": a closing quote is probably missing here"});
+            quoted = !quoted;
+            quoteLine = line;
+            continue;
+        }
+        if (quoted || IsTokenChar(ch) || IsDelimiter(ch))
+            continue;
+        // A byte that ends a word without being a separator: a word goes on after it.
+        const bool wordBefore = i > 0 && IsTokenChar(static_cast<unsigned char>(text[i - 1])) && text[i - 1] != '"';
+        const bool wordAfter = i + 1 < text.size() && IsTokenChar(static_cast<unsigned char>(text[i + 1])) &&
+                               text[i + 1] != '"';
+        if (wordBefore && wordAfter && line != lastCutLine) {
+            lastCutLine = line;
+            size_t start = i, end = i + 1;
+            while (start > 0 && !IsDelimiter(static_cast<unsigned char>(text[start - 1])))
+                --start;
+            while (end < text.size() && !IsDelimiter(static_cast<unsigned char>(text[end])))
+                ++end;
+            const std::string word = StripQuotes(text.substr(start, end - start));
+            problems.push_back({file, line,
+                                "unquoted \"" + word + "\" is cut at '" + std::string(1, text[i]) +
+                                    "' into separate values; write it in quotes"});
+        }
+    }
+    if (quoted)
+        problems.push_back({file, quoteLine, "a quote opened here is never closed: the rest of the file is one value"});
+}
+
+bool LooksLikeFileName(std::string_view value)
+{
+    const std::string text = StripQuotes(value);
+    return text.find('.') != std::string::npos || text.find('\\') != std::string::npos;
+}
+
+class ProjectChecker {
+public:
+    ProjectChecker(const std::string& projectPath, const TreeLimits& limits)
+        : projectPath_(projectPath), limits_(limits), projectFolder_(ExtractFilePath(projectPath)), outsideCheck_(projectFolder_)
+    {
+    }
+
+    std::vector<ProjectProblem> Run()
+    {
+        std::vector<std::string> unreadable;
+        LoadProject(projectPath_, table_, [](std::string_view) {},
+                    [&](size_t entry, const std::string& path, const std::string& why) {
+                        unreadable.resize(entry + 1);
+                        unreadable[entry] = why;
+                        (void)path;
+                    });
+        unreadable.resize(table_.size());
+        CheckProjectFile(unreadable);
+        CheckReferenceNames();
+        for (size_t i = 0; i < table_.size(); ++i)
+            if (unreadable[i].empty())
+                CheckComponent(i);
+        CheckTree();
+        // Within a file, by line; what has no line comes after.
+        std::unordered_map<std::string, size_t> fileOrder;
+        fileOrder.try_emplace(projectPath_, 0);
+        for (const tCIFfile& component : table_)
+            fileOrder.try_emplace(component.FileName, fileOrder.size());
+        std::stable_sort(problems_.begin(), problems_.end(), [&](const ProjectProblem& a, const ProjectProblem& b) {
+            const auto key = [&](const ProjectProblem& p) {
+                return std::pair(fileOrder[p.file], p.line == 0 ? SIZE_MAX : p.line);
+            };
+            return key(a) < key(b);
+        });
+        return std::move(problems_);
+    }
+
+private:
+    void Add(const std::string& file, size_t line, std::string what)
+    {
+        problems_.push_back({file, line, std::move(what)});
+    }
+
+    void CheckProjectFile(const std::vector<std::string>& unreadable)
+    {
+        const tCIFfile project = [&] {
+            tCIFfile record;
+            ReadCIFFile(projectPath_, record);
+            return record;
+        }();
+        LineFinder lines(ReadWholeFile(projectPath_));
+        CheckText(projectPath_, lines.Text(), problems_);
+        for (size_t i = 0; i < project.Files.size(); ++i) {
+            const tFiles& entry = project.Files[i];
+            const size_t line = lines.Next(entry.FileName);
+            if (i < unreadable.size() && !unreadable[i].empty())
+                Add(projectPath_, line, "component file " + StripQuotes(entry.FileName) + " cannot be read: " + unreadable[i]);
+            if (LooksLikeFileName(entry.Value))
+                Add(projectPath_, line,
+                    "entry " + StripQuotes(entry.FileName) + " takes " + StripQuotes(entry.Value) +
+                        " as its value: an entry without its \"= value\" pairs with the next one, which is then not "
+                        "read as a component file");
+            if (!entry.Value.empty())
+                lines.Next(entry.Value);
+        }
+    }
+
+    void CheckReferenceNames()
+    {
+        std::unordered_map<std::string, size_t> first;
+        for (size_t i = 0; i < table_.size(); ++i) {
+            const auto [it, inserted] = first.try_emplace(UpperCase(table_[i].RefName), i);
+            if (!inserted && !table_[i].RefName.empty())
+                Add(table_[i].FileName, LineOfKeyword(ReadComponentText(table_[i].FileName), "REFNAME"),
+                    "reference name " + StripQuotes(table_[i].RefName) + " is also that of " +
+                        table_[it->second].FileName + ", which every part of that name links to");
+        }
+    }
+
+    void CheckComponent(size_t index)
+    {
+        const tCIFfile& component = table_[index];
+        LineFinder lines(ReadComponentText(component.FileName));
+        CheckText(component.FileName, lines.Text(), problems_);
+        const std::string text = StripQuotes(component.RefName);
+
+        if (!component.Category.empty() && component.Category.front() == '"' &&
+            UpperCase(StripQuotes(component.Category)) == "MODULEPART")
+            Add(component.FileName, LineOfKeyword(lines.Text(), "CATEGORY"),
+                "category " + component.Category + " is quoted, so it is not MODULEPART: " + text +
+                    " is shown as a top-level component");
+
+        const std::string filesFolder = projectFolder_ + ToPathText(StripQuotes(component.LocalRoot));
+        for (const tFiles& file : component.Files) {
+            const size_t line = lines.Next(file.FileName);
+            const std::string path = filesFolder + ToPathText(StripQuotes(file.FileName));
+            struct stat info {};
+            if (::stat(path.c_str(), &info) != 0) {
+                const std::string found = resolver_.Resolve(path);
+                if (found != path)
+                    Add(component.FileName, line,
+                        "source " + path + " does not exist as written; " + found + " differs only in letter case");
+                else
+                    Add(component.FileName, line, "source " + path + " does not exist");
+            } else if (outsideCheck_.LeadsOutside(path)) {
+                Add(component.FileName, line,
+                    "source " + path + " leads outside the project folder through a symbolic link, to " +
+                        RealPath(path));
+            }
+        }
+        for (const tParts& part : component.Parts) {
+            const size_t line = lines.Next(part.RefName);
+            if (part.Index == kNoComponent)
+                Add(component.FileName, line,
+                    "part " + StripQuotes(part.RefName) + " of " + text + " names no component");
+        }
+    }
+
+    std::string ReadComponentText(const std::string& path)
+    {
+        try {
+            return ReadWholeFile(path);
+        } catch (const Error&) {
+            return {};
+        }
+    }
+
+    static size_t LineOfKeyword(const std::string& text, std::string_view keyword)
+    {
+        size_t line = 1;
+        for (size_t start = 0; start < text.size();) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos)
+                end = text.size();
+            const std::string_view row(text.data() + start, end - start);
+            const size_t first = row.find_first_not_of(" \t");
+            if (first != std::string_view::npos && UpperCase(row.substr(first, keyword.size())) == keyword)
+                return line;
+            ++line;
+            start = end + 1;
+        }
+        return 0;
+    }
+
+    // The open's own tree: it meets the cycles and the node limit as an open would.
+    void CheckTree()
+    {
+        std::unordered_map<std::string, size_t> byFile;
+        for (size_t i = 0; i < table_.size(); ++i)
+            byFile.try_emplace(table_[i].FileName, i);
+        try {
+            BuildTree(
+                table_, projectPath_,
+                [&](std::string_view line) {
+                constexpr std::string_view kCycle = "Not expanded again: ";
+                if (line.substr(0, kCycle.size()) != kCycle)
+                    return;
+                const size_t open = line.rfind(" (");
+                const std::string file(line.substr(open + 2, line.size() - open - 3));
+                const std::string_view name = line.substr(kCycle.size(), line.find(" contains itself") - kCycle.size());
+                Add(file, 0, std::string(name) + " is reached again through its own parts, and not shown again there");
+                },
+                limits_);
+        } catch (const Error& error) {
+            Add(projectPath_, 0, error.what());
+        }
+    }
+
+    const std::string& projectPath_;
+    const TreeLimits& limits_;
+    const std::string projectFolder_;
+    tCIFFiles table_;
+    CaseInsensitiveResolver resolver_;
+    OutsideSourceCheck outsideCheck_;
+    std::vector<ProjectProblem> problems_;
+};
+
+} // namespace
+
+std::vector<ProjectProblem> CheckProject(const std::string& projectPath, const TreeLimits& limits)
+{
+    return ProjectChecker(projectPath, limits).Run();
+}
+
+} // namespace tarnwick
