@@ -15,6 +15,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <optional>
 
 namespace tarnwick {
@@ -347,6 +348,11 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return Run(ParseArguments(args), out, err, stop);
     } catch (const UsageError& error) {
         err << "tarnwick-cli: " << error.what() << " (see tarnwick-cli --help)\n";
+        return 2;
+    } catch (const std::bad_alloc&) {
+        // Said in words, where an abort would leave the user guessing.
+        out.flush();
+        err << "tarnwick-cli: out of memory\n";
         return 2;
     }
 }

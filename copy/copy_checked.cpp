@@ -131,7 +131,7 @@ private:
                 queue.pop_front();
                 lock.unlock();
                 for (const CopyStep& step : batch->steps)
-                    batch->outcomes.push_back(Stopped() ? Outcome{Outcome::Kind::Cancelled, {}, {}} : CopyOne(step, control_));
+                    batch->outcomes.push_back(Stopped() ? Outcome{Outcome::Kind::Cancelled, {}, {}} : CopyOneOnWorker(step));
                 lock.lock();
                 batch->done = true;
                 if (batch == &window.front())
@@ -230,6 +230,17 @@ private:
         log_("Error in coping " + step.source + " TO " + step.target);
         if (options_.reason)
             options_.reason(step.source, outcome.reason);
+    }
+
+    // An exception cannot leave a copying thread: running out of memory there fails the
+    // one file, as it would on the calling thread.
+    Outcome CopyOneOnWorker(const CopyStep& step)
+    {
+        try {
+            return CopyOne(step, control_);
+        } catch (const std::bad_alloc&) {
+            return {Outcome::Kind::Failed, "out of memory", {}};
+        }
     }
 
     // What copying one node's file comes to; safe to call from several threads at once.

@@ -3,6 +3,7 @@
 #include "reader/error.h"
 #include "reader/tokens.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -150,6 +151,11 @@ tCIFfile ReadCIFBuffer(std::string_view bytes, const std::string& fileName)
     }
     tCIFfile record;
     record.FileName = fileName;
+    // A large file is mostly entries, at most one per line: room for them all at once
+    // spares the copies and the slack of a growing array, which for a project of
+    // millions of entries would be the largest part of the memory it takes.
+    if (text.size() > (1 << 20))
+        record.Files.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')));
     ReaderState state;
     int64_t position = 1;
     for (std::string_view token = NextToken(text, position); !token.empty();

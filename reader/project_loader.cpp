@@ -6,6 +6,8 @@
 #include "reader/paths.h"
 #include "reader/tokens.h"
 
+#include <algorithm>
+
 namespace tarnwick {
 
 void LoadProject(const std::string& projectPath, tCIFFiles& CIFFiles, const LogSink& log)
@@ -27,26 +29,30 @@ void LoadProject(const std::string& projectPath, tCIFFiles& CIFFiles, const LogS
 
     const std::string projectFolder = ExtractFilePath(projectPath);
     CaseInsensitiveResolver resolver;
-    CIFFiles.resize(project.Files.size());
+    // The table grows as its files are read, rather than being made whole first: a huge
+    // project whose first entry is missing then fails at once, without memory for
+    // millions of empty entries.
+    CIFFiles.clear();
+    CIFFiles.reserve(std::min<size_t>(project.Files.size(), 1 << 16));
     for (size_t i = 0; i < project.Files.size(); ++i) {
         const std::string entryName = StripQuotes(project.Files[i].FileName);
         const std::string path = projectFolder + ToPathText(entryName);
+        tCIFfile& component = CIFFiles.emplace_back();
         try {
             try {
-                ReadCIFFile(path, CIFFiles[i]);
+                ReadCIFFile(path, component);
             } catch (const Error&) {
                 // Written with other letter case than the file has, perhaps.
                 const std::string found = resolver.Resolve(path);
                 if (found == path)
                     throw;
-                ReadCIFFile(found, CIFFiles[i]);
+                ReadCIFFile(found, component);
             }
         } catch (const Error& error) {
             if (!onUnreadable)
                 throw;
             onUnreadable(i, path, error.what());
-            CIFFiles[i] = tCIFfile();
-            CIFFiles[i].FileName = path;
+            component.FileName = path;
         }
         log("Parsing " + entryName);
     }

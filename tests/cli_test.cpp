@@ -8,6 +8,7 @@
 #include <csignal>
 #include <functional>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -329,6 +330,28 @@ TEST_F(CliTest, TerminationDuringACopyStopsItWithASummary)
         return 0;
     });
     EXPECT_TRUE(WIFSIGNALED(outside) && WTERMSIG(outside) == SIGINT);
+}
+
+TEST_F(CliTest, RunningOutOfMemorySaysSo)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#else
+    // A project of a million entries needs far more than the 64 MB the child may use.
+    std::string entries = "[PROJECT]\n[FILES]\n";
+    for (int i = 0; i < 1000000; ++i)
+        entries += "\"Component" + std::to_string(i) + ".cif\" 1\n";
+    const std::string big = folder.Write("big.veb", entries);
+    const int status = InChild([&] {
+        rlimit limit{64 << 20, 64 << 20};
+        setrlimit(RLIMIT_AS, &limit);
+        std::ostringstream out, err;
+        const int exitStatus = RunCli({"tree", big}, out, err);
+        return err.str() == "tarnwick-cli: out of memory\n" ? exitStatus : 99;
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+#endif
 }
 
 TEST(LineWriterTest, WatchedLogReachesTheStreamAsItGoes)
