@@ -107,7 +107,10 @@ TEST(LoadProject, MissingComponentStopsWithTheLinesSoFar)
     const Loaded loaded = Load(project);
     EXPECT_EQ(loaded.error, "Cannot open file \"" + folder.text() + "Sub/b\". No such file or directory");
     EXPECT_EQ(loaded.log, (std::vector<std::string>{"Parsing " + project, "Parsing a"}));
-    ASSERT_EQ(loaded.table.size(), 3u);
+    // The table holds what was read by then and the entry that failed, not room for all:
+    // a huge project with a missing first entry must not take memory for every entry.
+    ASSERT_EQ(loaded.table.size(), 2u);
+    EXPECT_EQ(loaded.table[1], tCIFfile());
     EXPECT_EQ(loaded.table[0].Parts[1].Index, 0); // not linked: "A" would be 0 anyway, "C" would be 2
     EXPECT_EQ(loaded.table[0].Parts[0].Index, 0);
 }
