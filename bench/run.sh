@@ -37,6 +37,35 @@ tree_s=$(median < "$work/tree.times")
 tree_huge_s=$(median < "$work/tree-huge.times")
 rss_kb=$(median < "$work/tree.rss")
 
+# A selection of every node kept and replayed: the list has a line per node.
+"$cli" tree "$project" --checked --check Board.veb > "$work/all.txt" 2>/dev/null
+for ((i = 0; i < runs; i++)); do
+    start=$(now)
+    "$cli" tree "$project" --checked --check Board.veb > /dev/null 2>&1
+    elapsed "$start" >> "$work/checked.times"
+    start=$(now)
+    "$cli" tree "$project" --checks-from "$work/all.txt" > /dev/null 2>&1
+    elapsed "$start" >> "$work/replay.times"
+done
+checked_s=$(median < "$work/checked.times")
+replay_s=$(median < "$work/replay.times")
+
+# A 67 MB project whose first entry is missing: what it costs to find out, against
+# splitting the same file into words.
+awk 'BEGIN { printf "[PROJECT]\r\n[FILES]\r\n"; for (i = 0; i < 2700000; i++) printf "\"Comp%07d.cif\" = \"1\"\r\n", i }' \
+    > "$work/huge.veb"
+huge_bytes=$(stat -c %s "$work/huge.veb")
+for ((i = 0; i < runs; i++)); do
+    /usr/bin/time -f '%e %M' -o "$work/huge.one" "$cli" tree "$work/huge.veb" > /dev/null 2>&1 || true
+    awk '{print $1}' "$work/huge.one" >> "$work/huge.times"
+    awk '{print $2}' "$work/huge.one" >> "$work/huge.rss"
+    /usr/bin/time -f '%e' -o "$work/wc.one" wc -w "$work/huge.veb" > /dev/null
+    cat "$work/wc.one" >> "$work/wc.times"
+done
+huge_s=$(median < "$work/huge.times")
+huge_kb=$(median < "$work/huge.rss")
+wc_s=$(median < "$work/wc.times")
+
 bench/copy_vs_cp.sh "$build" "$runs" > "$work/copy.txt"
 
 echo "| what | measured |"
@@ -47,6 +76,12 @@ row "tree: nodes per second" "$(awk -v n="$nodes" -v t="$tree_s" 'BEGIN { printf
 row "tree: same, heap on huge pages (glibc tunable)" "$(awk -v n="$nodes" -v t="$tree_huge_s" 'BEGIN { printf "%.3f s, %.2f million/s", t, n / t / 1e6 }')"
 row "tree: peak memory" "$(awk -v k="$rss_kb" 'BEGIN { printf "%.1f MB", k / 1024 }')"
 row "tree: peak memory per node" "$(awk -v k="$rss_kb" -v n="$nodes" 'BEGIN { printf "%.0f bytes", k * 1024 / n }')"
+row "selection: tree --checked, every node" "$(printf '%.3f s, %d lines' "$checked_s" "$(wc -l < "$work/all.txt")")"
+row "selection: --checks-from that list" "$(printf '%.3f s' "$replay_s")"
+row "selection: replay / open" "$(awk -v a="$replay_s" -v b="$tree_s" 'BEGIN { printf "%.2f", a / b }')"
+row "huge project (67 MB), first entry missing" "$(printf '%.2f s, %.0f MB' "$huge_s" "$(awk -v k="$huge_kb" 'BEGIN { print k / 1024 }')")"
+row "huge project: memory / file size" "$(awk -v k="$huge_kb" -v b="$huge_bytes" 'BEGIN { printf "%.1f", k * 1024 / b }')"
+row "huge project: time / wc -w" "$(awk -v a="$huge_s" -v b="$wc_s" 'BEGIN { printf "%.1f", a / b }')"
 row "copy: files" "$(awk '/files copied/ {print $3}' "$work/copy.txt")"
 row "copy: tarnwick-cli copy (median)" "$(awk '/tarnwick-cli copy/ {print $3, $4}' "$work/copy.txt")"
 row "copy: cp --parents, same files (median)" "$(awk '/cp --parents/ {print $3, $4}' "$work/copy.txt")"

@@ -185,9 +185,9 @@ std::optional<std::string> ApplyClicks(ComponentTree& tree, const std::vector<Cl
 {
     if (clicks.empty())
         return std::nullopt;
-    const NodeIndex index(tree);
+    NodeIndex index(tree);
     for (const Click& click : clicks) {
-        const std::vector<NodeId> nodes = index.Find(click.node);
+        const std::vector<NodeId>& nodes = index.Find(click.node);
         if (nodes.empty())
             return click.node;
         for (NodeId node : nodes)

@@ -35,10 +35,13 @@ void AppendEscaped(std::string& out, std::string_view text, bool startsLine)
     }
 }
 
-std::string Unescaped(std::string_view text)
+void Unescape(std::string_view text, std::string& result)
 {
-    std::string result;
-    result.reserve(text.size());
+    result.clear();
+    if (text.find('%') == std::string_view::npos) {
+        result.assign(text);
+        return;
+    }
     for (size_t i = 0; i < text.size(); ++i) {
         const int high = text[i] == '%' && i + 2 < text.size() ? HexValue(text[i + 1]) : -1;
         const int low = high >= 0 ? HexValue(text[i + 2]) : -1;
@@ -49,7 +52,6 @@ std::string Unescaped(std::string_view text)
             result.push_back(text[i]);
         }
     }
-    return result;
 }
 
 } // namespace
@@ -73,36 +75,71 @@ std::vector<std::string> SplitTextPath(std::string_view textPath)
     std::vector<std::string> texts;
     for (size_t start = 0;;) {
         const size_t end = textPath.find('/', start);
-        texts.push_back(Unescaped(textPath.substr(start, end == std::string_view::npos ? end : end - start)));
+        Unescape(textPath.substr(start, end == std::string_view::npos ? end : end - start), texts.emplace_back());
         if (end == std::string_view::npos)
             return texts;
         start = end + 1;
     }
 }
 
-NodeIndex::NodeIndex(const ComponentTree& tree)
+void NodeIndex::AddChildrenNamed(NodeId parent, const std::string& text, std::vector<NodeId>& found)
 {
-    children_.reserve(tree.Count());
-    tree.ForEachPreOrder([&](NodeId node) { children_.emplace(Key{tree.Parent(node), tree.Text(node)}, node); });
+    // Below this many children a scan is as quick as a table, and costs no memory.
+    constexpr size_t kScanned = 32;
+    const size_t count = tree_.ChildCount(parent);
+    if (count <= kScanned) {
+        for (size_t row = 0; row < count; ++row)
+            if (const NodeId child = tree_.Child(parent, row); tree_.Text(child) == text)
+                found.push_back(child);
+        return;
+    }
+    auto [table, made] = childrenByText_.try_emplace(parent);
+    if (made) {
+        table->second.reserve(count);
+        for (size_t row = 0; row < count; ++row) {
+            const NodeId child = tree_.Child(parent, row);
+            table->second.emplace(tree_.Text(child), child);
+        }
+    }
+    const auto [first, last] = table->second.equal_range(text);
+    for (auto it = first; it != last; ++it)
+        found.push_back(it->second);
 }
 
-std::vector<NodeId> NodeIndex::Find(std::string_view textPath) const
+const std::vector<NodeId>& NodeIndex::Find(std::string_view textPath)
 {
-    std::vector<NodeId> level{kNoNode};
-    for (const std::string& text : SplitTextPath(textPath)) {
-        std::vector<NodeId> next;
-        for (const NodeId parent : level) {
-            const auto [first, last] = children_.equal_range(Key{parent, text});
-            for (auto it = first; it != last; ++it)
-                next.push_back(it->second);
+    // Levels equal to those of the last name are taken as found then; the strings and
+    // arrays of the levels are reused, as a long list of names would otherwise spend its
+    // time allocating.
+    static const std::vector<NodeId> kTop{kNoNode};
+    size_t depth = 0;
+    bool same = true;
+    for (size_t start = 0;; ++depth) {
+        const size_t end = std::min(textPath.find('/', start), textPath.size());
+        Unescape(textPath.substr(start, end - start), scratch_);
+        if (!(same && depth < lastTexts_.size() && lastTexts_[depth] == scratch_)) {
+            same = false;
+            if (depth < lastTexts_.size()) {
+                lastTexts_[depth].swap(scratch_);
+                lastLevels_[depth].clear();
+            } else {
+                lastTexts_.push_back(scratch_);
+                lastLevels_.emplace_back();
+            }
+            const std::vector<NodeId>& parents = depth == 0 ? kTop : lastLevels_[depth - 1];
+            std::vector<NodeId>& level = lastLevels_[depth];
+            for (const NodeId parent : parents)
+                AddChildrenNamed(parent, lastTexts_[depth], level);
+            // A tree is built top down, so its node numbers follow the tree's order.
+            std::sort(level.begin(), level.end());
         }
-        level = std::move(next);
-        if (level.empty())
+        if (end == textPath.size())
             break;
+        start = end + 1;
     }
-    // A tree is built top down, so its node numbers follow the tree's order.
-    std::sort(level.begin(), level.end());
-    return level;
+    lastTexts_.resize(depth + 1);
+    lastLevels_.resize(depth + 1);
+    return lastLevels_[depth];
 }
 
 } // namespace tarnwick

@@ -22,28 +22,26 @@ std::string TextPath(const ComponentTree& tree, NodeId node);
 // The texts a NODE names, one per level, escapes undone.
 std::vector<std::string> SplitTextPath(std::string_view textPath);
 
-// Finds nodes by their NODE. Built once, it makes each lookup cost a few hash lookups per
-// level, whatever the size of the tree.
+// Finds nodes by their NODE. A parent with many children gets a table of them by text
+// the first time a name passes through it, so that no lookup scans a long list of
+// children; and the levels of the last name looked up are kept, as a list of names in
+// tree order shares most of them.
 class NodeIndex {
 public:
-    explicit NodeIndex(const ComponentTree& tree);
+    explicit NodeIndex(const ComponentTree& tree) : tree_(tree) {}
     // Every node that textPath names, in the order the tree was built.
-    std::vector<NodeId> Find(std::string_view textPath) const;
+    // The result stays valid until the next call.
+    const std::vector<NodeId>& Find(std::string_view textPath);
 
 private:
-    struct Key {
-        NodeId parent;
-        std::string_view text;
-        bool operator==(const Key&) const = default;
-    };
-    struct KeyHash {
-        size_t operator()(const Key& key) const
-        {
-            return std::hash<std::string_view>()(key.text) * 31 + key.parent;
-        }
-    };
-    // Children by parent and text; several children of one parent may share a text.
-    std::unordered_multimap<Key, NodeId, KeyHash> children_;
+    // Appends the children of parent whose text is text.
+    void AddChildrenNamed(NodeId parent, const std::string& text, std::vector<NodeId>& found);
+
+    const ComponentTree& tree_;
+    std::unordered_map<NodeId, std::unordered_multimap<std::string_view, NodeId>> childrenByText_;
+    std::vector<std::string> lastTexts_;
+    std::vector<std::vector<NodeId>> lastLevels_; // the nodes named by each level of lastTexts_
+    std::string scratch_;
 };
 
 } // namespace tarnwick

@@ -32,7 +32,7 @@ TEST(NodePaths, AnyTextIsNamedExactly)
     nodes.push_back(tree.AddChild(nodes[2], "b.c"));
     nodes.push_back(tree.AddChild(nodes[2], "b.c")); // the same name twice: both are named
 
-    const NodeIndex index(tree);
+    NodeIndex index(tree);
     for (size_t i = 0; i + 2 < nodes.size(); ++i) { // the last two share a name
         const std::string path = TextPath(tree, nodes[i]);
         EXPECT_EQ(path.find('\n'), std::string::npos) << path;
@@ -66,7 +66,7 @@ TEST(NodePaths, NameThatMatchesNothingFindsNothing)
     ComponentTree tree;
     const NodeId project = tree.AddChild(kNoNode, "p.veb");
     tree.AddChild(project, "a");
-    const NodeIndex index(tree);
+    NodeIndex index(tree);
     for (const char* path : {"p.veb/b", "p.veb/a/x", "q.veb", "p.veb/", "/p.veb"})
         EXPECT_TRUE(index.Find(path).empty()) << path;
 }
