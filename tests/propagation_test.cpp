@@ -8,6 +8,17 @@
 namespace tarnwick {
 namespace {
 
+// The checked nodes' texts in tree order.
+std::string CheckedNames(const ComponentTree& tree)
+{
+    std::string names;
+    tree.ForEachPreOrder([&](NodeId node) {
+        if (tree.IsChecked(node))
+            names += (names.empty() ? "" : " ") + std::string(tree.Text(node));
+    });
+    return names;
+}
+
 // R with A (a1, a2) and B (b1).
 class PropagationTest : public testing::Test {
 protected:
@@ -18,15 +29,7 @@ protected:
             ids[name] = tree.AddChild(parent.empty() ? kNoNode : ids[parent], name);
     }
 
-    std::string Checked() const
-    {
-        std::string names;
-        tree.ForEachPreOrder([&](NodeId node) {
-            if (tree.IsChecked(node))
-                names += (names.empty() ? "" : " ") + std::string(tree.Text(node));
-        });
-        return names;
-    }
+    std::string Checked() const { return CheckedNames(tree); }
 
     CheckWrites Click(const std::string& name) { return MouseFlip(tree, ids.at(name)); }
     void Space(const std::string& name) { KeyboardFlip(tree, ids.at(name)); }
@@ -102,6 +105,112 @@ TEST_F(PropagationTest, ReportsEveryNodeWrittenOnce)
     expected = {ids["R"], ids["A"], ids["a1"], ids["a2"]}; // A checked, a2 again, R stays unchecked
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(writes, expected);
+}
+
+// P with A (a1, a2 (x, y)), B (b1) and C: three levels below the project node, so that a
+// click can change counts two levels up.
+struct CountedTree {
+    CountedTree()
+    {
+        for (const auto& [name, parent] : std::vector<std::pair<std::string, std::string>>{
+                 {"P", ""}, {"A", "P"}, {"a1", "A"}, {"a2", "A"}, {"x", "a2"}, {"y", "a2"},
+                 {"B", "P"}, {"b1", "B"}, {"C", "P"}})
+            ids[name] = tree.AddChild(parent.empty() ? kNoNode : ids[parent], name);
+    }
+
+    // "click n" and "space n" as the user does them, "check n" and "uncheck n" as direct writes.
+    void Do(const std::string& step)
+    {
+        const size_t space = step.find(' ');
+        const std::string verb = step.substr(0, space);
+        const NodeId node = ids.at(step.substr(space + 1));
+        if (verb == "click")
+            MouseFlip(tree, node);
+        else if (verb == "space")
+            KeyboardFlip(tree, node);
+        else if (verb == "check" || verb == "uncheck")
+            tree.SetChecked(node, verb == "check");
+        else
+            ADD_FAILURE() << "no such step: " << step;
+    }
+
+    ComponentTree tree;
+    std::map<std::string, NodeId> ids;
+};
+
+// Each node whose count of checked children differs from a count made afresh.
+std::string CountsOutOfStep(const ComponentTree& tree)
+{
+    std::string wrong;
+    tree.ForEachPreOrder([&](NodeId node) {
+        size_t checked = 0;
+        for (NodeId child = tree.FirstChild(node); child != kNoNode; child = tree.NextSibling(child))
+            checked += tree.IsChecked(child) ? 1 : 0;
+        if (tree.CheckedChildCount(node) != checked)
+            wrong += std::string(tree.Text(node)) + " counts " + std::to_string(tree.CheckedChildCount(node)) +
+                     " instead of " + std::to_string(checked) + "; ";
+    });
+    return wrong;
+}
+
+// The counts are what a click decides from, so they must follow every write, including
+// those of the space bar that leave a parent out of line with its children.
+TEST(CheckCounts, FollowEveryWrite)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> steps;
+        std::string checked;
+    };
+    const std::vector<Case> cases = {
+        {"leaves complete every level up to the project, one unchecked leaf clears them",
+         {"click x", "click y", "click a1", "click b1", "click C", "click y"},
+         "a1 x B b1 C"},
+        {"space on a middle node, then clicks below it and on it",
+         {"space A", "click a1", "click x", "click y", "space A", "click P", "space a2", "click A"},
+         "B b1 C"},
+        // a2 stays checked with y unchecked; completing A writes y checked again.
+        {"space on a leaf, then a click completes its grandparent", {"space x", "click y", "space y", "click a1"},
+         "A a1 a2 x y"},
+        {"writing a state already held changes no count",
+         {"check b1", "check b1", "click B", "uncheck b1", "uncheck b1", "space b1", "space b1", "click b1"},
+         "B b1"},
+        // Unchecking x stops at a2, which space left unchecked; checking x completes a2 again.
+        {"the project node both ways around a middle node left unchecked",
+         {"click P", "space a2", "click x", "click x", "click P"},
+         ""},
+        {"space on the project node, which has no parent to count it", {"space P", "click C", "click C"}, ""},
+    };
+    for (const Case& c : cases) {
+        CountedTree counted;
+        EXPECT_EQ(CountsOutOfStep(counted.tree), "") << c.name << ", as built";
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            counted.Do(c.steps[i]);
+            EXPECT_EQ(CountsOutOfStep(counted.tree), "")
+                << c.name << ", after " << c.steps[i] << " (step " << i + 1 << ")";
+        }
+        EXPECT_EQ(CheckedNames(counted.tree), c.checked) << c.name;
+    }
+}
+
+// A new open moves a tree into place and clears the old one; the counts go with the nodes.
+TEST(CheckCounts, MoveWithTheTreeAndStartAgainAfterClear)
+{
+    CountedTree counted;
+    counted.Do("click x");
+    counted.Do("click b1");
+    ComponentTree shown = std::move(counted.tree);
+    EXPECT_EQ(CountsOutOfStep(shown), "");
+    EXPECT_EQ(shown.CheckedChildCount(counted.ids["a2"]), 1u);
+    EXPECT_EQ(shown.CheckedChildCount(counted.ids["P"]), 1u); // B, completed by b1
+
+    shown.Clear();
+    const NodeId project = shown.AddChild(kNoNode, "P");
+    const NodeId leaf = shown.AddChild(shown.AddChild(project, "A"), "a1");
+    EXPECT_EQ(CountsOutOfStep(shown), "");
+    MouseFlip(shown, leaf);
+    EXPECT_EQ(CheckedNames(shown), "P A a1");
+    EXPECT_EQ(CountsOutOfStep(shown), "");
 }
 
 TEST(Propagation, DeepChainNeedsNoCallStack)

@@ -40,12 +40,11 @@ public:
             Write(parent, false);
     }
 
+    // From the tree's count, not by looking at the children: a click low in a wide project
+    // would otherwise cost as much as all the siblings of every node above it.
     bool AllChildrenChecked(NodeId parent) const
     {
-        for (NodeId child = tree_.FirstChild(parent); child != kNoNode; child = tree_.NextSibling(child))
-            if (!tree_.IsChecked(child))
-                return false;
-        return true;
+        return tree_.CheckedChildCount(parent) == tree_.ChildCount(parent);
     }
 
     void FromCheckedNode(NodeId node)

@@ -45,18 +45,31 @@ ComponentTree::ComponentTree(ComponentTree&&) noexcept = default;
 ComponentTree& ComponentTree::operator=(ComponentTree&&) noexcept = default;
 ComponentTree::~ComponentTree() = default;
 
-const char* ComponentTree::Store(std::string_view first, std::string_view second)
+const char* ComponentTree::Store(std::initializer_list<std::string_view> parts)
 {
-    const size_t size = first.size() + second.size();
+    size_t size = 0;
+    for (const std::string_view part : parts)
+        size += part.size();
     if (size == 0)
         return nullptr;
     char* start = reinterpret_cast<char*>(texts_.Take(size));
-    // An empty view may carry a null pointer, which memcpy must never be given.
-    if (!first.empty())
-        std::memcpy(start, first.data(), first.size());
-    if (!second.empty())
-        std::memcpy(start + first.size(), second.data(), second.size());
+    char* end = start;
+    for (const std::string_view part : parts) {
+        // An empty view may carry a null pointer, which memcpy must never be given.
+        if (!part.empty())
+            std::memcpy(end, part.data(), part.size());
+        end += part.size();
+    }
     return start;
+}
+
+size_t ComponentTree::NameLength(const Node& node)
+{
+    if (node.nameKind != NameKind::AfterText)
+        return node.textLength;
+    uint32_t length = 0;
+    std::memcpy(&length, node.text + node.textLength, sizeof length);
+    return length;
 }
 
 NodeId ComponentTree::AddChild(NodeId parent, std::string_view text)
@@ -70,7 +83,7 @@ NodeId ComponentTree::AddChild(NodeId parent, std::string_view text)
     std::vector<NodeId>& siblings = parent == kNoNode ? topLevel_ : At(parent).children;
     const auto row = static_cast<uint32_t>(siblings.size());
     siblings.push_back(id);
-    At(id) = Node{Store(text), static_cast<uint32_t>(text.size()), 0, {}, parent, row, kNoFolder, false, false,
+    At(id) = Node{Store({text}), static_cast<uint32_t>(text.size()), 0, {}, parent, row, kNoFolder, false, false,
                   NameKind::Text};
     ++count_;
     return id;
@@ -95,7 +108,6 @@ void ComponentTree::SetPayload(NodeId node, uint32_t folderId, std::string_view 
 {
     Node& target = At(node);
     target.payloadFolder = folderId;
-    target.nameLength = static_cast<uint32_t>(name.size());
     const std::string_view text(target.text, target.textLength);
     if (name == text) {
         target.nameKind = NameKind::Text;
@@ -103,7 +115,8 @@ void ComponentTree::SetPayload(NodeId node, uint32_t folderId, std::string_view 
         target.nameKind = NameKind::PathText;
     } else {
         target.nameKind = NameKind::AfterText;
-        target.text = Store(text, name);
+        const auto length = static_cast<uint32_t>(name.size());
+        target.text = Store({text, {reinterpret_cast<const char*>(&length), sizeof length}, name});
     }
 }
 
@@ -114,18 +127,19 @@ std::string ComponentTree::Path(NodeId node) const
         return {};
     std::string path;
     const std::string& folder = folders_[n.payloadFolder];
-    path.reserve(folder.size() + n.nameLength);
+    const size_t nameLength = NameLength(n);
+    path.reserve(folder.size() + nameLength);
     path.append(folder);
     switch (n.nameKind) {
     case NameKind::Text:
-        path.append(n.text, n.nameLength);
+        path.append(n.text, nameLength);
         break;
     case NameKind::PathText:
-        for (const char* c = n.text; c != n.text + n.nameLength; ++c)
+        for (const char* c = n.text; c != n.text + nameLength; ++c)
             path.push_back(*c == '\\' ? '/' : *c);
         break;
     case NameKind::AfterText:
-        path.append(n.text + n.textLength, n.nameLength);
+        path.append(n.text + n.textLength + sizeof(uint32_t), nameLength);
         break;
     }
     return path;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -64,7 +65,22 @@ public:
     std::string Path(NodeId node) const;
 
     bool IsChecked(NodeId node) const { return At(node).checked; }
-    void SetChecked(NodeId node, bool checked) { At(node).checked = checked; }
+    // Every write of a check state comes through here, which keeps the parent's count of
+    // checked children in step with it.
+    void SetChecked(NodeId node, bool checked)
+    {
+        Node& target = At(node);
+        if (target.checked == checked)
+            return;
+        target.checked = checked;
+        if (target.parent != kNoNode) {
+            uint32_t& count = At(target.parent).checkedChildren;
+            count = checked ? count + 1 : count - 1;
+        }
+    }
+    // How many of node's children are checked: a click decides whether a parent is
+    // checked from this rather than by looking at every child.
+    size_t CheckedChildCount(NodeId node) const { return At(node).checkedChildren; }
     bool Expanded(NodeId node) const { return At(node).expanded; }
     void SetExpanded(NodeId node, bool expanded) { At(node).expanded = expanded; }
 
@@ -86,13 +102,16 @@ private:
     static constexpr uint32_t kNoFolder = UINT32_MAX;
 
     // Where the payload's name comes from: most names are the text itself, or the text
-    // with its backslashes turned into slashes, and need no bytes of their own.
+    // with its backslashes turned into slashes, and need no bytes of their own. Any other
+    // name is stored after the text, behind its length.
     enum class NameKind : uint8_t { Text, PathText, AfterText };
 
+    // The name's length has no field here, since for most nodes it is the text's; that
+    // keeps a node, with its count of checked children, at 56 bytes on 64-bit builds.
     struct Node {
         const char* text;
         uint32_t textLength;
-        uint32_t nameLength;
+        uint32_t checkedChildren;
         std::vector<NodeId> children;
         NodeId parent;
         uint32_t row;
@@ -109,7 +128,8 @@ private:
 
     Node& At(NodeId node) { return nodes_.blocks[node >> kBlockBits][node & (kBlockSize - 1)]; }
     const Node& At(NodeId node) const { return nodes_.blocks[node >> kBlockBits][node & (kBlockSize - 1)]; }
-    const char* Store(std::string_view first, std::string_view second = {});
+    const char* Store(std::initializer_list<std::string_view> parts);
+    static size_t NameLength(const Node& node);
 
     // The blocks and the arena they live in. Its own moves and its end give up the nodes
     // before their memory, which member-by-member moves would not.
