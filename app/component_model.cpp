@@ -1,5 +1,7 @@
 #include "app/component_model.h"
 
+#include "app/core_text.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -105,8 +107,7 @@ QVariant ComponentTreeModel::data(const QModelIndex& index, int role) const
     const NodeId node = Node(index);
     switch (role) {
     case Qt::DisplayRole: {
-        const std::string_view text = tree_->Text(node);
-        return QFile::decodeName(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+        return FromCore(tree_->Text(node));
     }
     case Qt::CheckStateRole:
         if (!checkBoxes_)

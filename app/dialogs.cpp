@@ -5,7 +5,9 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QToolButton>
 #include <QUrl>
 
@@ -21,9 +23,21 @@ std::optional<QString> Dialogs::ChooseProjectFile(QWidget* parent)
     return path;
 }
 
+FolderChooser::FolderChooser(QWidget* parent) : QFileDialog(parent, QStringLiteral("Copy To")) {}
+
+void FolderChooser::accept()
+{
+    // The dialog would take the folder it shows for the answer; a copy goes only where
+    // the user pointed.
+    const auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (name != nullptr && name->text().trimmed().isEmpty())
+        return;
+    QFileDialog::accept();
+}
+
 std::optional<QString> Dialogs::ChooseFolder(QWidget* parent)
 {
-    QFileDialog dialog(parent, QStringLiteral("Copy To"));
+    FolderChooser dialog(parent);
     // Qt's own dialog rather than the desktop's, because only it lets us take away the
     // means of making folders: a copy destination is picked, never created, here.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -46,6 +60,16 @@ void Dialogs::ShowError(QWidget* parent, const QString& message)
 {
     QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), message, QMessageBox::Ok, parent);
     box.exec();
+}
+
+QProgressDialog* Dialogs::MakeCopyProgress(QWidget* parent)
+{
+    auto* progress = new QProgressDialog(QStringLiteral("Copying"), QStringLiteral("Cancel"), 0, 0, parent);
+    progress->setWindowTitle(QStringLiteral("Copy To"));
+    progress->setWindowModality(Qt::ApplicationModal);
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
+    return progress;
 }
 
 void Dialogs::ShowModal(QDialog& dialog) { dialog.exec(); }

@@ -1,14 +1,24 @@
 #pragma once
 
+#include <QFileDialog>
 #include <QString>
 
 #include <optional>
 
 class QDialog;
+class QProgressDialog;
 class QUrl;
 class QWidget;
 
 namespace tarnwick {
+
+// The "Copy To" folder chooser: Choose and Enter do nothing until a folder is picked or
+// typed, so that a hasty Enter cannot copy into whatever folder it happens to show.
+class FolderChooser : public QFileDialog {
+public:
+    explicit FolderChooser(QWidget* parent);
+    void accept() override;
+};
 
 // Everything the windows ask of the user or of the desktop, in one place, so that the
 // tests can answer in the user's stead. This class is the real thing: Qt's dialogs,
@@ -26,6 +36,9 @@ public:
     virtual std::optional<QString> ChooseFolder(QWidget* parent);
     // An error that ended a handler, reported in a critical message box.
     virtual void ShowError(QWidget* parent, const QString& message);
+    // A new progress window for a copy, modal over the application, owned by the caller;
+    // it shows itself once the copy has lasted a while.
+    virtual QProgressDialog* MakeCopyProgress(QWidget* parent);
     // Shows dialog modally and returns when it is closed.
     virtual void ShowModal(QDialog& dialog);
     // Hands url to the desktop's browser without waiting for it; failures go unreported.

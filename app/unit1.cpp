@@ -1,6 +1,8 @@
 #include "app/unit1.h"
 
 #include "app/check_delegate.h"
+#include "app/copy_runner.h"
+#include "app/core_text.h"
 #include "app/dialogs.h"
 #include "app/look.h"
 #include "app/version_info.h"
@@ -17,18 +19,6 @@
 #include <exception>
 
 namespace tarnwick {
-
-namespace {
-
-// Paths and texts cross between Qt and the core in the file system's own encoding.
-QString FromCore(std::string_view text)
-{
-    return QFile::decodeName(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
-}
-
-std::string ToCore(const QString& text) { return QFile::encodeName(text).toStdString(); }
-
-} // namespace
 
 TForm1::TForm1(Dialogs& dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window), ui_(std::make_unique<Ui::TForm1>()), dialogs_(dialogs)
@@ -127,7 +117,11 @@ void TForm1::Button2Click()
         if (const std::optional<QString> folder = dialogs_.ChooseFolder(this)) {
             const std::string chosen = ToCore(*folder);
             destination = DestinationText(chosen);
-            CopyCheckedFiles(tree_, chosen, [this](std::string_view line) { AppendLog(line); });
+            WindowCopy copy{*this, dialogs_, tree_, chosen, [this](const QStringList& lines) {
+                                ui_->Memo1->appendPlainText(lines.join(QLatin1Char('\n')));
+                            },
+                            copyHookForTests_};
+            copy.Run();
         }
         // Also after a cancel: the caption then shows the empty destination.
         setWindowTitle(FromCore(destination));

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "app/component_model.h"
+#include "copy/copy_checked.h"
 #include "reader/cif_record.h"
 #include "tree/component_tree.h"
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -58,6 +60,9 @@ public:
     QString GetBuildInfo() const;
 
     const ComponentTree& Tree() const { return tree_; }
+    // For tests: called on the copying thread as each file of a copy starts and as a
+    // large one goes, so that a test can act in the middle of a copy.
+    void SetCopyHookForTests(std::function<void(const CopyProgress&)> hook) { copyHookForTests_ = std::move(hook); }
     const ComponentTreeModel& Model() const { return *model_; }
 
 private:
@@ -70,6 +75,7 @@ private:
     ComponentTree tree_;
     ComponentTreeModel* model_ = nullptr;
     QDialog* aboutBox_ = nullptr;
+    std::function<void(const CopyProgress&)> copyHookForTests_;
 };
 
 } // namespace tarnwick

@@ -1,61 +1,10 @@
 #include "cli/json_text.h"
 
+#include "reader/text_encoding.h"
+
 namespace tarnwick {
 
 namespace {
-
-// The first bytes of well-formed UTF-8 sequences of two bytes or more. The range the
-// second byte must fall in is what rules out overlong forms, the surrogates and code
-// points past U+10FFFF; any further byte is a plain continuation byte.
-struct LeadByte {
-    unsigned char first;
-    unsigned char last;
-    size_t length;
-    unsigned char secondLow;
-    unsigned char secondHigh;
-};
-
-constexpr LeadByte kLeadBytes[] = {
-    {0xc2, 0xdf, 2, 0x80, 0xbf},
-    {0xe0, 0xe0, 3, 0xa0, 0xbf}, // below U+0800 would be overlong
-    {0xe1, 0xec, 3, 0x80, 0xbf},
-    {0xed, 0xed, 3, 0x80, 0x9f}, // U+D800 up are surrogates
-    {0xee, 0xef, 3, 0x80, 0xbf},
-    {0xf0, 0xf0, 4, 0x90, 0xbf}, // below U+10000 would be overlong
-    {0xf1, 0xf3, 4, 0x80, 0xbf},
-    {0xf4, 0xf4, 4, 0x80, 0x8f}, // U+110000 up is no code point
-};
-
-// Windows-1252 from 0x80 to 0x9f; from 0xa0 up it equals Unicode. The five bytes the code
-// page leaves undefined stand for the C1 controls of the same number.
-constexpr char16_t kWindows1252From0x80[32] = {
-    0x20ac, 0x0081, 0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021, //
-    0x02c6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008d, 0x017d, 0x008f, //
-    0x0090, 0x2018, 0x2019, 0x201c, 0x201d, 0x2022, 0x2013, 0x2014, //
-    0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0x009d, 0x017e, 0x0178,
-};
-
-unsigned char ByteAt(std::string_view bytes, size_t index) { return static_cast<unsigned char>(bytes[index]); }
-
-bool IsContinuation(unsigned char byte) { return (byte & 0xc0) == 0x80; }
-
-// The length of the well-formed multi-byte UTF-8 sequence that bytes begin with, 0 when
-// they begin with none (a cut-off sequence at the end included).
-size_t Utf8SequenceLength(std::string_view bytes)
-{
-    const unsigned char lead = ByteAt(bytes, 0);
-    for (const LeadByte& rule : kLeadBytes) {
-        if (lead < rule.first || lead > rule.last)
-            continue;
-        if (bytes.size() < rule.length || ByteAt(bytes, 1) < rule.secondLow || ByteAt(bytes, 1) > rule.secondHigh)
-            return 0;
-        for (size_t i = 2; i < rule.length; ++i)
-            if (!IsContinuation(ByteAt(bytes, i)))
-                return 0;
-        return rule.length;
-    }
-    return 0;
-}
 
 void AppendControlEscape(std::string& out, unsigned byte)
 {
@@ -77,21 +26,11 @@ void AppendAscii(std::string& out, unsigned char byte)
     }
 }
 
-// Every Windows-1252 character lies below U+10000, so two or three bytes suffice.
-void AppendUtf8(std::string& out, char16_t character)
-{
-    if (character < 0x800) {
-        out.push_back(static_cast<char>(0xc0 | (character >> 6)));
-    } else {
-        out.push_back(static_cast<char>(0xe0 | (character >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((character >> 6) & 0x3f)));
-    }
-    out.push_back(static_cast<char>(0x80 | (character & 0x3f)));
-}
+unsigned char ByteAt(std::string_view bytes, size_t index) { return static_cast<unsigned char>(bytes[index]); }
 
 void AppendWindows1252(std::string& out, unsigned char byte)
 {
-    const char16_t character = byte < 0xa0 ? kWindows1252From0x80[byte - 0x80] : char16_t{byte};
+    const char16_t character = Windows1252Character(byte);
     if (character < 0xa0)
         AppendControlEscape(out, character); // an undefined byte, read as a C1 control
     else

@@ -1,0 +1,162 @@
+#include "app/copy_runner.h"
+
+#include "app/core_text.h"
+#include "app/dialogs.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QProgressDialog>
+#include <QTimer>
+
+#include <climits>
+#include <mutex>
+#include <thread>
+
+namespace tarnwick {
+
+namespace {
+
+// How often the window takes the copy's news: often enough to look live, seldom enough
+// that appending to the log never dominates.
+constexpr int kRefreshMilliseconds = 50;
+constexpr int kProgressAfterMilliseconds = 500;
+
+// Drops the input meant for the window while the copy runs; a click must neither act on
+// the tree the copy reads nor be replayed once the copy is over.
+class InputBlocker : public QObject {
+public:
+    explicit InputBlocker(QWidget& window) : window_(window) { qApp->installEventFilter(this); }
+    ~InputBlocker() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget == nullptr || (widget != &window_ && !window_.isAncestorOf(widget)))
+            return false;
+        switch (event->type()) {
+        case QEvent::Close:
+            event->ignore(); // the tree must outlive the copy
+            return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    QWidget& window_;
+};
+
+// What the copying thread hands to the window's thread.
+struct CopyNews {
+    std::mutex mutex;
+    std::vector<std::string> lines;
+    CopyProgress progress;
+    std::string source; // progress.source points into the copy's own memory
+};
+
+} // namespace
+
+QString CopySummaryLine(const CopySummary& summary)
+{
+    const QString counts = QStringLiteral("%1 copied, %2 failed, %3 refused")
+                               .arg(summary.copied)
+                               .arg(summary.failed)
+                               .arg(summary.refused);
+    if (summary.cancelled)
+        return QStringLiteral("Copy cancelled: ") + counts;
+    if (summary.failed + summary.refused > 0)
+        return QStringLiteral("Copy done, but some files were not copied: ") + counts;
+    return QStringLiteral("Copy done: ") + counts;
+}
+
+CopySummary WindowCopy::Run()
+{
+    CopyNews news;
+    std::atomic<int> stop{0};
+    CopyOptions options;
+    options.stop = &stop;
+    options.reason = [&](std::string_view, std::string_view reason) {
+        std::lock_guard lock(news.mutex);
+        news.lines.push_back("    " + std::string(reason));
+    };
+    options.progress = [&](const CopyProgress& progress) {
+        {
+            std::lock_guard lock(news.mutex);
+            news.progress = progress;
+            news.source.assign(progress.source);
+        }
+        if (onCopyingThread)
+            onCopyingThread(progress);
+    };
+    const LogSink log = [&](std::string_view line) {
+        std::lock_guard lock(news.mutex);
+        news.lines.emplace_back(line);
+    };
+
+    const InputBlocker blocker(window);
+    QEventLoop loop;
+    CopySummary summary;
+    std::thread copying([&] {
+        try {
+            summary = CopyCheckedFiles(tree, chosenFolder, log, options);
+        } catch (const std::exception& error) {
+            log(std::string("Copy stopped: ") + error.what());
+        }
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+
+    QProgressDialog* progressWindow = dialogs.MakeCopyProgress(&window);
+    progressWindow->setMinimumDuration(kProgressAfterMilliseconds);
+    // Cancel, Escape and closing the progress window all stop the copy.
+    QObject::connect(progressWindow, &QProgressDialog::canceled, [&] { stop.store(1); });
+    QObject::connect(progressWindow, &QDialog::rejected, [&] { stop.store(1); });
+    const auto refresh = [&] {
+        std::vector<std::string> lines;
+        CopyProgress progress;
+        QString source;
+        {
+            std::lock_guard lock(news.mutex);
+            lines.swap(news.lines);
+            progress = news.progress;
+            source = FromCore(news.source);
+        }
+        if (!lines.empty()) {
+            QStringList batch;
+            batch.reserve(static_cast<qsizetype>(lines.size()));
+            for (const std::string& line : lines)
+                batch.push_back(FromCore(line));
+            appendLog(batch);
+        }
+        if (stop.load() == 0 && progress.filesTotal > 0) {
+            progressWindow->setMaximum(static_cast<int>(std::min<size_t>(progress.filesTotal, INT_MAX)));
+            progressWindow->setLabelText(QStringLiteral("%1 of %2 files\n%3")
+                                             .arg(progress.filesDone)
+                                             .arg(progress.filesTotal)
+                                             .arg(source));
+            progressWindow->setValue(static_cast<int>(std::min<size_t>(progress.filesDone, INT_MAX)));
+        }
+    };
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, refresh);
+    timer.start(kRefreshMilliseconds);
+    loop.exec();
+    copying.join();
+    timer.stop();
+    refresh();
+    delete progressWindow;
+    appendLog({CopySummaryLine(summary)});
+    return summary;
+}
+
+} // namespace tarnwick

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "copy/copy_checked.h"
+#include "tree/component_tree.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <string>
+
+class QWidget;
+
+namespace tarnwick {
+
+class Dialogs;
+
+// Copies the checked nodes' files on a thread of its own while the window's thread stays
+// free to paint: the log fills in batches as the copy goes, a progress window with a
+// Cancel button shows once the copy has lasted half a second, and input to the window
+// is dropped, never kept for later, until the copy ends.
+struct WindowCopy {
+    QWidget& window;
+    Dialogs& dialogs;
+    const ComponentTree& tree;
+    std::string chosenFolder;
+    // Receives log lines, in order, a batch at a time, on the window's thread. A file
+    // that is not copied has its reason on the line after its own, indented.
+    std::function<void(const QStringList& lines)> appendLog;
+    // For tests: called on the copying thread as each file starts and as a large one goes.
+    std::function<void(const CopyProgress&)> onCopyingThread;
+
+    // Returns when the copy has ended, cancelled or not.
+    CopySummary Run();
+};
+
+// The log's last line after a copy: the counts, and whether it was cancelled or left
+// files out.
+QString CopySummaryLine(const CopySummary& summary);
+
+} // namespace tarnwick

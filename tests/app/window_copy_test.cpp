@@ -1,0 +1,195 @@
+#include "app/dialogs.h"
+#include "app/unit1.h"
+#include "tests/app/app_fixture.h"
+#include "tests/app/check_box_geometry.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QRegularExpression>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include <atomic>
+#include <fstream>
+#include <chrono>
+#include <thread>
+
+using namespace tarnwick;
+using tarnwick::testing::AnsweringDialogs;
+
+namespace {
+
+// The window with the demo project open, every node checked.
+struct CopyWindow {
+    QTemporaryDir folder;
+    QTemporaryDir destination;
+    AnsweringDialogs dialogs;
+    TForm1 form{dialogs};
+    QString project;
+
+    CopyWindow()
+    {
+        project = testing::WriteDemoProject(folder.path());
+        form.show();
+        dialogs.projectFiles.push_back(project);
+        Button("Button1")->click();
+        form.findChild<QTreeView*>(QStringLiteral("TreeView1"))->expandAll();
+    }
+
+    QPushButton* Button(const char* name) const { return form.findChild<QPushButton*>(QLatin1String(name)); }
+    QStringList LogLines() const
+    {
+        return form.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->toPlainText().split('\n');
+    }
+    // The log lines the copy added.
+    QStringList CopyLines(qsizetype before) const { return LogLines().mid(before); }
+
+    void CheckAll()
+    {
+        const QModelIndex root = form.Model().index(0, 0);
+        form.TreeView1Click(root);
+    }
+
+    void Copy()
+    {
+        dialogs.folders.push_back(destination.path());
+        Button("Button2")->click();
+    }
+
+    QString Fill(QString text) const
+    {
+        return text.replace("{dest}", destination.path()).replace("{project}", folder.path());
+    }
+};
+
+QProgressDialog* ProgressWindow()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* progress = qobject_cast<QProgressDialog*>(widget); progress != nullptr && progress->isVisible())
+            return progress;
+    return nullptr;
+}
+
+} // namespace
+
+class WindowCopyTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void failedFileGivesItsReasonAndTheSummarySaysSo();
+    void longCopyShowsProgressAndEscapeCancelsWithoutReplayingInput();
+    void chooserTakesNoFolderUntilOneIsPicked();
+    void windows1252TextIsShownAsWritten();
+};
+
+void WindowCopyTest::failedFileGivesItsReasonAndTheSummarySaysSo()
+{
+    CopyWindow w;
+    QFile::remove(w.folder.path() + "/Core/Widget/widget.h");
+    w.CheckAll();
+    const qsizetype before = w.LogLines().size();
+    w.Copy();
+    const QStringList lines = w.CopyLines(before);
+    QVERIFY(lines.contains(w.Fill("Error in coping {project}/Core/Widget/widget.h TO {dest}/Core/Widget/widget.h")));
+    const qsizetype error = lines.indexOf(
+        w.Fill("Error in coping {project}/Core/Widget/widget.h TO {dest}/Core/Widget/widget.h"));
+    QCOMPARE(lines.value(error + 1), QStringLiteral("    No such file or directory"));
+    QCOMPARE(lines.last(), QStringLiteral("Copy done, but some files were not copied: 7 copied, 1 failed, 0 refused"));
+    QCOMPARE(w.form.windowTitle(), w.destination.path() + "/");
+}
+
+void WindowCopyTest::longCopyShowsProgressAndEscapeCancelsWithoutReplayingInput()
+{
+    CopyWindow w;
+    w.CheckAll();
+    const ComponentTree& tree = w.form.Tree();
+    const NodeId widgetC = tree.NextPreOrder(tree.NextPreOrder(tree.GetFirstNode()));
+
+    // The copy waits at its first file until the test lets it go on.
+    std::atomic<bool> release{false};
+    std::atomic<int> files{0};
+    w.form.SetCopyHookForTests([&](const CopyProgress& progress) {
+        files = static_cast<int>(progress.filesTotal);
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    QString label;
+    bool shown = false;
+    QTimer::singleShot(900, [&] {
+        // The window keeps painting and takes no input: this click must not act, now
+        // or later.
+        auto* view = w.form.findChild<QTreeView*>(QStringLiteral("TreeView1"));
+        const QModelIndex widgetCRow = view->model()->index(0, 0, view->model()->index(0, 0, view->model()->index(0, 0)));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, testing::CheckBoxRect(*view, widgetCRow).center());
+        QProgressDialog* progress = ProgressWindow();
+        shown = progress != nullptr;
+        if (progress != nullptr) {
+            label = progress->labelText();
+            QTest::keyClick(progress, Qt::Key_Escape);
+        }
+        release = true;
+    });
+    const qsizetype before = w.LogLines().size();
+    w.Copy();
+
+    QVERIFY(shown);
+    QVERIFY2(label.startsWith(QStringLiteral("0 of 8 files")), qPrintable(label));
+    QCOMPARE(files.load(), 8);
+    // Files already copied when Escape came stay, and are logged; nothing more is copied.
+    const QStringList lines = w.CopyLines(before);
+    const qsizetype copied = lines.filter(QRegularExpression("^Copy /")).size();
+    QCOMPARE(lines.last(), QStringLiteral("Copy cancelled: %1 copied, 0 failed, 0 refused").arg(copied));
+    QVERIFY(copied < 8);
+    QVERIFY(tree.IsChecked(widgetC)); // the click made during the copy was dropped
+    QCoreApplication::processEvents();
+    QVERIFY(tree.IsChecked(widgetC));
+    QCOMPARE(ProgressWindow(), nullptr);
+}
+
+void WindowCopyTest::chooserTakesNoFolderUntilOneIsPicked()
+{
+    QTemporaryDir folder;
+    QDir(folder.path()).mkdir("out");
+    FolderChooser chooser(nullptr);
+    chooser.setOption(QFileDialog::DontUseNativeDialog);
+    chooser.setFileMode(QFileDialog::Directory);
+    chooser.setDirectory(folder.path());
+    chooser.open();
+    chooser.accept(); // Enter at once: nothing is taken
+    QVERIFY(chooser.isVisible());
+    QVERIFY(chooser.result() != QDialog::Accepted);
+
+    auto* name = chooser.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(name != nullptr);
+    name->setText(QStringLiteral("out"));
+    chooser.accept();
+    QCOMPARE(chooser.result(), int(QDialog::Accepted));
+    QCOMPARE(chooser.selectedFiles(), QStringList{folder.path() + "/out"});
+}
+
+void WindowCopyTest::windows1252TextIsShownAsWritten()
+{
+    QTemporaryDir folder;
+    // Written byte for byte: the names on disk are the bytes the project holds.
+    const std::string base = QFile::encodeName(folder.path()).toStdString();
+    std::ofstream(base + "/p.veb", std::ios::binary) << "[PROJECT]\r\n[FILES]\r\n\"Caf\xE9.cif\" = \"1\"\r\n";
+    std::ofstream(base + "/Caf\xE9.cif", std::ios::binary)
+        << "REFNAME = \"Caf\xE9 \x93" "Core\x94\"\r\n[FILES]\r\n\"na\xC3\xAFve.c\"\r\n";
+    AnsweringDialogs dialogs;
+    TForm1 form(dialogs);
+    dialogs.projectFiles.push_back(folder.path() + "/p.veb");
+    form.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    // Windows-1252 where the bytes are no UTF-8, UTF-8 where they are.
+    QCOMPARE(testing::Outline(form.Model()),
+             (QStringList{"0 p.veb", QString::fromUtf8("1 Café “Core”"), QString::fromUtf8("2 naïve.c")}));
+    const QStringList log = form.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->toPlainText().split('\n');
+    QCOMPARE(log.last(), QString::fromUtf8("Parsing Café.cif"));
+}
+
+QTEST_MAIN(WindowCopyTest)
+#include "window_copy_test.moc"
