@@ -94,7 +94,10 @@ std::string CaseInsensitiveResolver::Resolve(const std::string& path)
         const std::string level = path.substr(levelStart, levelEnd - levelStart);
         const bool last = levelEnd >= path.size();
         std::string next = found + level;
-        if (!level.empty() && level != "." && level != ".." && !Exists(next)) {
+        // Folders met once are known to be there for the rest of the run: a project whose
+        // sources are all missing would otherwise look at every folder above each one.
+        const bool knownFolder = !last && knownFolders_.count(next) > 0;
+        if (!level.empty() && level != "." && level != ".." && !knownFolder && !Exists(next)) {
             const std::string wanted = UpperCase(level);
             const std::string* match = nullptr;
             int matches = 0;
@@ -109,6 +112,7 @@ std::string CaseInsensitiveResolver::Resolve(const std::string& path)
         }
         if (last)
             return next;
+        knownFolders_.insert(next);
         found = next + '/';
         levelStart = levelEnd + 1;
     }

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,7 @@ private:
     const std::vector<std::string>& Listing(const std::string& folder);
 
     std::map<std::string, std::vector<std::string>> listings_;
+    std::unordered_set<std::string> knownFolders_;
 };
 
 // The real path of path, every link and "." or ".." resolved; empty when there is none.
