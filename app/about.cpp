@@ -31,7 +31,9 @@ TAboutBox::TAboutBox(const TForm1& Form1, Dialogs& dialogs, QWidget* parent)
     linkColours.setColor(QPalette::WindowText, Qt::blue);
     ui_->Label1->setPalette(linkColours);
 
-    // Labels take the size of their text; the credit keeps its width and wraps.
+    // Labels take the size of their text. The credit reaches the panel's right margin, so
+    // that it stays on one line clear of the link below it; it wraps only in a face much
+    // wider than the one laid out for.
     ui_->ProductName->adjustSize();
     ui_->Label1->adjustSize();
     ui_->Comments->resize(ui_->Comments->width(), ui_->Comments->heightForWidth(ui_->Comments->width()));

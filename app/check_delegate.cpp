@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QStyle>
 
+#include <algorithm>
+
 namespace tarnwick {
 
 bool CheckDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
@@ -41,6 +43,21 @@ bool CheckDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const 
     default:
         return false;
     }
+}
+
+QSize CheckDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    if (!(index.flags() & Qt::ItemIsUserCheckable))
+        return size;
+    QStyleOptionViewItem item(option);
+    initStyleOption(&item, index);
+    item.rect = QRect(QPoint(0, 0), size);
+    const QWidget* widget = option.widget;
+    const QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+    const int box = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &item, widget).height();
+    size.setHeight(std::max(size.height(), box + kBoxGap));
+    return size;
 }
 
 } // namespace tarnwick

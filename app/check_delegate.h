@@ -16,6 +16,11 @@ public:
 
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
+    // Rows with a check box are at least kBoxGap pixels taller than the box, so that the
+    // boxes of neighbouring rows stand apart, and the first clears the view's border.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    static constexpr int kBoxGap = 4;
 
 signals:
     // The left button was released over index's check box.

@@ -3,6 +3,7 @@
 #include "app/core_text.h"
 
 #include <QFile>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <unordered_map>
@@ -108,6 +109,14 @@ QVariant ComponentTreeModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole: {
         return FromCore(tree_->Text(node));
+    }
+    case Qt::ToolTipRole: {
+        // The whole name, however narrow the view, and the file behind it.
+        QString tip = FromCore(tree_->Text(node));
+        if (tree_->HasPayload(node))
+            tip += QLatin1Char('\n') + FromCore(tree_->Path(node));
+        // A name that looks like markup is shown as written.
+        return Qt::mightBeRichText(tip) ? Qt::convertFromPlainText(tip, Qt::WhiteSpaceNoWrap) : tip;
     }
     case Qt::CheckStateRole:
         if (!checkBoxes_)

@@ -1,8 +1,11 @@
 #include "app/component_view.h"
 
+#include <QEvent>
+#include <QHeaderView>
 #include <QProxyStyle>
 #include <QStyleFactory>
 
+#include <algorithm>
 #include <memory>
 
 namespace tarnwick {
@@ -35,6 +38,56 @@ ComponentTreeView::ComponentTreeView(QWidget* parent) : QTreeView(parent)
     auto* style = new BranchLinesStyle;
     style->setParent(this);
     setStyle(style);
+
+    // The column's width is set here alone (updateGeometries); a stretched column would
+    // follow the view's width instead, and the header's own fitting measures every row.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(QHeaderView::Fixed);
+    connect(this, &QTreeView::collapsed, this, [this] { widest_ = 0; });
+}
+
+void ComponentTreeView::reset()
+{
+    widest_ = 0;
+    QTreeView::reset();
+}
+
+void ComponentTreeView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
+{
+    widest_ = 0;
+    QTreeView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+void ComponentTreeView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        widest_ = 0;
+    QTreeView::changeEvent(event);
+}
+
+// QTreeView calls this after every change of the rows laid out (expanding, collapsing, a
+// new model) and of the view's size, before it sets the scroll bars from the column's
+// width.
+void ComponentTreeView::updateGeometries()
+{
+    // Resizing the column comes back here through the header; so may the layout that
+    // finding the rows on screen can set off.
+    if (!fitting_ && header()->count() > 0) {
+        fitting_ = true;
+        widest_ = std::max(widest_, WidestRowShown());
+        const int width = std::max(widest_, viewport()->width());
+        if (columnWidth(0) != width)
+            setColumnWidth(0, width);
+        fitting_ = false;
+    }
+    QTreeView::updateGeometries();
+}
+
+void ComponentTreeView::scrollContentsBy(int dx, int dy)
+{
+    QTreeView::scrollContentsBy(dx, dy);
+    if (dy != 0 && !fitting_ && WidestRowShown() > widest_)
+        updateGeometries();
 }
 
 void ComponentTreeView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
@@ -43,6 +96,28 @@ void ComponentTreeView::dataChanged(const QModelIndex& topLeft, const QModelInde
     if (!RowsShown(topLeft.parent()))
         return;
     QTreeView::dataChanged(topLeft, bottomRight, roles);
+}
+
+// Each row costs a lookup by position, which is constant time with uniform row heights,
+// its ancestors for its depth, and one size hint; a screen holds a few dozen rows.
+int ComponentTreeView::WidestRowShown() const
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    int widest = 0;
+    const int bottom = viewport()->height();
+    for (int y = 0; y < bottom;) {
+        const QModelIndex index = indexAt(QPoint(0, y));
+        if (!index.isValid())
+            break;
+        int level = rootIsDecorated() ? 1 : 0;
+        for (QModelIndex above = index.parent(); above.isValid() && above != rootIndex(); above = above.parent())
+            ++level;
+        const QSize hint = itemDelegateForIndex(index)->sizeHint(option, index);
+        widest = std::max(widest, level * indentation() + hint.width());
+        y += std::max(hint.height(), 1);
+    }
+    return widest;
 }
 
 // Whether parent's children are laid out: the top level always is, any other level only

@@ -11,17 +11,34 @@ namespace tarnwick {
 // up among its visible rows, one linear search per run, to repaint rows that are not on
 // screen. This view skips the runs no row of which can be on screen: whatever they show
 // is read afresh when their parent is expanded.
+//
+// Long names are not cut short: the single column is as wide as the widest row seen on
+// screen, and never narrower than the view, so that a horizontal scroll bar reaches the
+// end of every name shown. Measuring every row would cost seconds in a big project, so
+// only the rows on screen are measured, as they come into view. The width only grows
+// while rows are scrolled to or expanded; it is measured afresh when rows go away.
 class ComponentTreeView : public QTreeView {
     Q_OBJECT
 
 public:
     explicit ComponentTreeView(QWidget* parent = nullptr);
 
+    void reset() override;
+
 protected:
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) override;
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     bool RowsShown(const QModelIndex& parent) const;
+    // The width the column needs for the widest row on screen, indentation included.
+    int WidestRowShown() const;
+
+    int widest_ = 0;
+    bool fitting_ = false;
 };
 
 } // namespace tarnwick

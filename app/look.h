@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QGroupBox>
 #include <QIcon>
 #include <QPixmap>
 
@@ -16,5 +17,16 @@ QIcon ProgramIconSet();
 
 // The About box's picture.
 QPixmap AboutPicture();
+
+// A group box whose title sits on the top line of its frame, in a gap of the line, as the
+// window was laid out for: its buttons are placed in pixels just below that line. Some
+// desktop styles put the title above the frame instead, which pushes the frame down
+// behind the buttons; this box keeps the desktop's style for everything else.
+class FramedGroupBox : public QGroupBox {
+    Q_OBJECT
+
+public:
+    explicit FramedGroupBox(QWidget* parent = nullptr);
+};
 
 } // namespace tarnwick

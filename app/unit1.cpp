@@ -4,6 +4,7 @@
 #include "app/copy_runner.h"
 #include "app/core_text.h"
 #include "app/dialogs.h"
+#include "app/form_keys.h"
 #include "app/look.h"
 #include "app/version_info.h"
 #include "copy/copy_checked.h"
@@ -24,6 +25,7 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window), ui_(std::make_unique<Ui::TForm1>()), dialogs_(dialogs)
 {
     ui_->setupUi(this);
+    PressButtonsOnEnter(*this);
     setFont(LayoutFont(QStringLiteral("Tahoma")));
     setWindowIcon(ProgramIconSet());
     ui_->Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

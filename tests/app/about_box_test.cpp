@@ -125,7 +125,13 @@ void AboutBoxTest::looksAsLaidOut()
 
     auto* comments = w.Find("Comments");
     QVERIFY(comments->wordWrap());
-    QCOMPARE(comments->width(), 97);
+    // The credit is shown whole, inside the panel's margin, and clear of the link below.
+    QVERIFY(comments->height() >= comments->heightForWidth(comments->width()));
+    QVERIFY(comments->geometry().right() <= panel->rect().right() - 8);
+    QVERIFY2(comments->geometry().bottom() + 4 < link->geometry().top(),
+             qPrintable(QStringLiteral("credit ends at %1, link starts at %2")
+                            .arg(comments->geometry().bottom())
+                            .arg(link->geometry().top())));
 
     auto* ok = w.Find<QPushButton>("OKButton");
     QCOMPARE(ok->text(), QStringLiteral("OK"));

@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 
 using namespace tarnwick;
 
@@ -78,6 +79,9 @@ private slots:
     void oneSignalPerRunOfSiblings_data();
     void oneSignalPerRunOfSiblings();
     void aClickOnTheProjectNodeRepaintsEveryNode();
+    void tipShowsTheNameAndItsPath_data();
+    void tipShowsTheNameAndItsPath();
+    void tipShowsMarkupAsWritten();
 };
 
 void ComponentModelTest::passesTheModelTester()
@@ -185,6 +189,52 @@ void ComponentModelTest::aClickOnTheProjectNodeRepaintsEveryNode()
     for (const QList<QVariant>& change : changes)
         covered += change.at(1).toModelIndex().row() - change.at(0).toModelIndex().row() + 1;
     QCOMPARE(covered, static_cast<int>(tree.Count()));
+}
+
+void ComponentModelTest::tipShowsTheNameAndItsPath_data()
+{
+    QTest::addColumn<RowPath>("node");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("path"); // relative to the project folder
+
+    QTest::newRow("project node") << RowPath{0} << "Demo.veb" << "Demo.veb";
+    QTest::newRow("component node") << RowPath{0, 0} << "Widget.Core" << "Core/Widget.cif";
+    QTest::newRow("file node") << RowPath{0, 0, 1} << "widget.h" << "Core/Widget/widget.h";
+    QTest::newRow("part's file node") << RowPath{0, 0, 3, 0} << "timer.c" << "Core/Timer/timer.c";
+}
+
+void ComponentModelTest::tipShowsTheNameAndItsPath()
+{
+    QFETCH(RowPath, node);
+    QFETCH(QString, text);
+    QFETCH(QString, path);
+    DemoModel demo(true);
+    auto& [folder, tree, model] = demo;
+    QModelIndex index;
+    for (const int row : node)
+        index = model.index(row, 0, index);
+
+    QCOMPARE(index.data(Qt::ToolTipRole).toString(), text + '\n' + folder.filePath(path));
+    QCOMPARE(index.data(Qt::DisplayRole).toString(), text);
+}
+
+void ComponentModelTest::tipShowsMarkupAsWritten()
+{
+    ComponentTree tree;
+    const NodeId bold = tree.AddChild(kNoNode, "<b>bold</b>");
+    tree.SetPayload(bold, "/src/", "<b>bold</b>");
+    const NodeId bare = tree.AddChild(kNoNode, "<i>no file</i>");
+    ComponentTreeModel model;
+    model.BeginTreeChange();
+    model.EndTreeChange(&tree);
+
+    // A tip that looks like markup is shown as markup; what it shows is the text as written.
+    QTextDocument shown;
+    shown.setHtml(model.IndexOf(bold).data(Qt::ToolTipRole).toString());
+    QCOMPARE(shown.toPlainText(), QStringLiteral("<b>bold</b>\n/src/<b>bold</b>"));
+    // A node with no file behind it shows its name alone.
+    shown.setHtml(model.IndexOf(bare).data(Qt::ToolTipRole).toString());
+    QCOMPARE(shown.toPlainText(), QStringLiteral("<i>no file</i>"));
 }
 
 QTEST_GUILESS_MAIN(ComponentModelTest)
