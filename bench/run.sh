@@ -67,6 +67,8 @@ huge_kb=$(median < "$work/huge.rss")
 wc_s=$(median < "$work/wc.times")
 
 bench/copy_vs_cp.sh "$build" "$runs" > "$work/copy.txt"
+window_copy=""
+[ -x "$build/bench/gui/copy_bench" ] && window_copy=$(bench/gui/window_vs_cli.sh "$build" "$runs")
 
 echo "| what | measured |"
 echo "|---|---|"
@@ -86,6 +88,10 @@ row "copy: files" "$(awk '/files copied/ {print $3}' "$work/copy.txt")"
 row "copy: tarnwick-cli copy (median)" "$(awk '/tarnwick-cli copy/ {print $3, $4}' "$work/copy.txt")"
 row "copy: cp --parents, same files (median)" "$(awk '/cp --parents/ {print $3, $4}' "$work/copy.txt")"
 row "copy: ratio tarnwick / cp" "$(awk '/ratio/ {print $2}' "$work/copy.txt")"
+if [ -n "$window_copy" ]; then
+    row "copy from the window, same files (median)" "$(awk '/window copy/ {print $3, $4}' <<< "$window_copy")"
+    row "copy: ratio window / tarnwick-cli" "$(awk '/ratio/ {print $2}' <<< "$window_copy")"
+fi
 
 if [ -x "$build/bench/gui/gui_bench" ]; then
     QT_QPA_PLATFORM=offscreen "$build/bench/gui/gui_bench" "$project" 2>/dev/null |
