@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   time
-  desktop-file-utils appstream dpkg-dev groff-base
+  desktop-file-utils appstream shared-mime-info dpkg-dev groff-base
   clang libclang-rt-14-dev
 )
 

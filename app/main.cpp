@@ -1,8 +1,10 @@
 #include "app/about.h"
 #include "app/dialogs.h"
+#include "app/project_drop.h"
 #include "app/unit1.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <csignal>
 
@@ -26,6 +28,9 @@ int main(int argc, char* argv[])
     Form1.SetAboutBox(&AboutBox);
 
     Form1.show();
+    // A project the desktop hands over ("Open with", a double click) opens once the
+    // window is up, so that an error box has the window to sit on.
+    QTimer::singleShot(0, &Form1, [&Form1] { tarnwick::OpenFromArguments(Form1, QCoreApplication::arguments()); });
     QApplication::exec();
     return 0;
 }

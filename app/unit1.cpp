@@ -5,6 +5,7 @@
 #include "app/core_text.h"
 #include "app/dialogs.h"
 #include "app/form_keys.h"
+#include "app/project_drop.h"
 #include "app/look.h"
 #include "app/version_info.h"
 #include "copy/copy_checked.h"
@@ -26,6 +27,7 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent)
 {
     ui_->setupUi(this);
     PressButtonsOnEnter(*this);
+    new ProjectDrop(*this, [this](const QString& path) { OpenProjectFile(path); });
     setFont(LayoutFont(QStringLiteral("Tahoma")));
     setWindowIcon(ProgramIconSet());
     ui_->Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -66,22 +68,30 @@ void TForm1::Button1Click()
 {
     RunHandler([this] {
         const std::optional<QString> chosen = dialogs_.ChooseProjectFile(this);
-        if (!chosen)
-            return;
-        ComponentTree opened =
-            OpenProject(ToCore(*chosen), CIFFiles, [this](std::string_view line) { AppendLog(line); });
-
-        model_->BeginTreeChange();
-        tree_ = std::move(opened);
-        model_->EndTreeChange(&tree_);
-
-        QTreeView* view = ui_->TreeView1;
-        for (size_t row = 0; row < tree_.ChildCount(kNoNode); ++row) {
-            const NodeId node = tree_.Child(kNoNode, row);
-            if (tree_.Expanded(node))
-                view->expand(model_->IndexOf(node));
-        }
+        if (chosen)
+            OpenChosenProject(*chosen);
     });
+}
+
+void TForm1::OpenProjectFile(const QString& path)
+{
+    RunHandler([&] { OpenChosenProject(path); });
+}
+
+void TForm1::OpenChosenProject(const QString& path)
+{
+    ComponentTree opened = OpenProject(ToCore(path), CIFFiles, [this](std::string_view line) { AppendLog(line); });
+
+    model_->BeginTreeChange();
+    tree_ = std::move(opened);
+    model_->EndTreeChange(&tree_);
+
+    QTreeView* view = ui_->TreeView1;
+    for (size_t row = 0; row < tree_.ChildCount(kNoNode); ++row) {
+        const NodeId node = tree_.Child(kNoNode, row);
+        if (tree_.Expanded(node))
+            view->expand(model_->IndexOf(node));
+    }
 }
 
 void TForm1::TreeView1Change(const QModelIndex& current)

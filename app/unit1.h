@@ -41,6 +41,9 @@ public:
     // "Open a VEB File": asks for a project, reads it and shows its tree in place of the
     // old one; a project that fails to open leaves the old tree.
     void Button1Click();
+    // Opens path as if it had been chosen in the open dialog: a project given to the
+    // program by the desktop, or dropped on the window.
+    void OpenProjectFile(const QString& path);
     // The selected node's path becomes the caption.
     void TreeView1Change(const QModelIndex& current);
     // Turns the tree's check boxes on; runs once, as the window is made.
@@ -69,6 +72,7 @@ private:
     template <class Body>
     void RunHandler(Body&& body);
     void AppendLog(std::string_view line);
+    void OpenChosenProject(const QString& path);
 
     std::unique_ptr<Ui::TForm1> ui_;
     Dialogs& dialogs_;

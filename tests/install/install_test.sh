@@ -17,6 +17,7 @@ expected=(
   "$BINDIR/tarnwick-cli"
   "$DATADIR/applications/$app_id.desktop"
   "$DATADIR/metainfo/$app_id.metainfo.xml"
+  "$DATADIR/mime/packages/$app_id.xml"
   "$MANDIR/man1/tarnwick.1"
   "$MANDIR/man1/tarnwick-cli.1"
 )
