@@ -155,7 +155,9 @@ CopySummary WindowCopy::Run()
     timer.stop();
     refresh();
     delete progressWindow;
-    appendLog({CopySummaryLine(summary)});
+    // A copy of nothing checked logs nothing at all, as it always has.
+    if (summary.copied + summary.failed + summary.refused > 0 || summary.cancelled)
+        appendLog({CopySummaryLine(summary)});
     return summary;
 }
 

@@ -82,6 +82,7 @@ class WindowCopyTest : public QObject {
 
 private slots:
     void failedFileGivesItsReasonAndTheSummarySaysSo();
+    void nothingCheckedLogsNothing();
     void longCopyShowsProgressAndEscapeCancelsWithoutReplayingInput();
     void chooserTakesNoFolderUntilOneIsPicked();
     void windows1252TextIsShownAsWritten();
@@ -100,6 +101,15 @@ void WindowCopyTest::failedFileGivesItsReasonAndTheSummarySaysSo()
         w.Fill("Error in coping {project}/Core/Widget/widget.h TO {dest}/Core/Widget/widget.h"));
     QCOMPARE(lines.value(error + 1), QStringLiteral("    No such file or directory"));
     QCOMPARE(lines.last(), QStringLiteral("Copy done, but some files were not copied: 7 copied, 1 failed, 0 refused"));
+    QCOMPARE(w.form.windowTitle(), w.destination.path() + "/");
+}
+
+void WindowCopyTest::nothingCheckedLogsNothing()
+{
+    CopyWindow w;
+    const QStringList before = w.LogLines();
+    w.Copy();
+    QCOMPARE(w.LogLines(), before);
     QCOMPARE(w.form.windowTitle(), w.destination.path() + "/");
 }
 
