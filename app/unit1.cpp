@@ -5,6 +5,7 @@
 #include "app/core_text.h"
 #include "app/dialogs.h"
 #include "app/form_keys.h"
+#include "app/find_bar.h"
 #include "app/project_drop.h"
 #include "app/look.h"
 #include "app/version_info.h"
@@ -34,6 +35,7 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent)
 
     model_ = new ComponentTreeModel(this);
     ui_->TreeView1->setModel(model_);
+    new FindBar(*this, *ui_->TreeView1, *model_, [this]() -> const ComponentTree& { return tree_; });
     auto* checks = new CheckDelegate(ui_->TreeView1);
     ui_->TreeView1->setItemDelegate(checks);
 

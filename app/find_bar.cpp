@@ -1,0 +1,86 @@
+#include "app/find_bar.h"
+
+#include "app/component_model.h"
+#include "tree/node_find.h"
+
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTreeView>
+
+#include <vector>
+
+namespace tarnwick {
+
+FindBar::FindBar(QWidget& window, QTreeView& view, const ComponentTreeModel& model,
+                 std::function<const ComponentTree&()> tree)
+    : QLineEdit(&view), view_(view), model_(model), tree_(std::move(tree))
+{
+    setObjectName(QStringLiteral("FindBar"));
+    setPlaceholderText(QStringLiteral("Find"));
+    setClearButtonEnabled(true);
+    hide();
+    auto* find = new QShortcut(QKeySequence::Find, &window);
+    connect(find, &QShortcut::activated, this, &FindBar::Open);
+    auto* next = new QShortcut(QKeySequence::FindNext, &window);
+    connect(next, &QShortcut::activated, this, [this] { FindNext(true); });
+    auto* previous = new QShortcut(QKeySequence::FindPrevious, &window);
+    connect(previous, &QShortcut::activated, this, [this] { FindNext(false); });
+    connect(this, &QLineEdit::textEdited, this, [this] { setStyleSheet(QString()); });
+}
+
+void FindBar::Open()
+{
+    PlaceOverTree();
+    show();
+    raise();
+    setFocus(Qt::ShortcutFocusReason);
+    selectAll();
+}
+
+void FindBar::PlaceOverTree()
+{
+    const QRect area = view_.viewport()->geometry();
+    const int height = sizeHint().height();
+    setGeometry(area.left() + 2, area.bottom() - height - 1, std::min(area.width() - 4, 260), height);
+}
+
+void FindBar::FindNext(bool forward)
+{
+    const ComponentTree& tree = tree_();
+    const QByteArray needle = text().toUtf8();
+    const NodeId found = FindNode(tree, model_.Node(view_.currentIndex()), std::string_view(needle.data(), needle.size()),
+                                  forward);
+    // A field that found nothing says so by its colour, until it is typed in again.
+    setStyleSheet(found == kNoNode && !needle.isEmpty() ? QStringLiteral("QLineEdit { background: #f7d4d4; }")
+                                                        : QString());
+    if (found == kNoNode)
+        return;
+    // Its branch is opened from the top down, so the view lays it out once per level.
+    std::vector<NodeId> ancestors;
+    for (NodeId up = tree.Parent(found); up != kNoNode; up = tree.Parent(up))
+        ancestors.push_back(up);
+    for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it)
+        view_.expand(model_.IndexOf(*it));
+    const QModelIndex index = model_.IndexOf(found);
+    view_.setCurrentIndex(index);
+    view_.scrollTo(index);
+}
+
+void FindBar::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        FindNext(!(event->modifiers() & Qt::ShiftModifier));
+        return;
+    case Qt::Key_Escape:
+        hide();
+        view_.setFocus(Qt::OtherFocusReason);
+        return;
+    default:
+        QLineEdit::keyPressEvent(event);
+    }
+}
+
+} // namespace tarnwick

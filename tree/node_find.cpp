@@ -1,0 +1,60 @@
+#include "tree/node_find.h"
+
+#include <algorithm>
+
+namespace tarnwick {
+
+namespace {
+
+char Folded(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; }
+
+bool Holds(std::string_view text, std::string_view needle)
+{
+    return std::search(text.begin(), text.end(), needle.begin(), needle.end(),
+                       [](char a, char b) { return Folded(a) == Folded(b); }) != text.end();
+}
+
+// The last node of node's subtree in pre-order.
+NodeId LastInSubtree(const ComponentTree& tree, NodeId node)
+{
+    for (size_t count = tree.ChildCount(node); count > 0; count = tree.ChildCount(node))
+        node = tree.Child(node, count - 1);
+    return node;
+}
+
+NodeId PreviousPreOrder(const ComponentTree& tree, NodeId node)
+{
+    const size_t row = tree.Row(node);
+    if (row == 0)
+        return tree.Parent(node);
+    return LastInSubtree(tree, tree.Child(tree.Parent(node), row - 1));
+}
+
+NodeId LastNode(const ComponentTree& tree)
+{
+    const size_t top = tree.ChildCount(kNoNode);
+    return top == 0 ? kNoNode : LastInSubtree(tree, tree.Child(kNoNode, top - 1));
+}
+
+} // namespace
+
+NodeId FindNode(const ComponentTree& tree, NodeId from, std::string_view needle, bool forward)
+{
+    if (needle.empty() || tree.Empty())
+        return kNoNode;
+    const auto step = [&](NodeId node) {
+        NodeId next = forward ? tree.NextPreOrder(node) : PreviousPreOrder(tree, node);
+        if (next == kNoNode)
+            next = forward ? tree.GetFirstNode() : LastNode(tree);
+        return next;
+    };
+    const NodeId start = from == kNoNode ? (forward ? LastNode(tree) : tree.GetFirstNode()) : from;
+    for (NodeId node = step(start);; node = step(node)) {
+        if (Holds(tree.Text(node), needle))
+            return node;
+        if (node == start)
+            return kNoNode;
+    }
+}
+
+} // namespace tarnwick
