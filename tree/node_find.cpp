@@ -1,6 +1,6 @@
 #include "tree/node_find.h"
 
-#include <algorithm>
+#include <string>
 
 namespace tarnwick {
 
@@ -8,10 +8,22 @@ namespace {
 
 char Folded(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; }
 
+// needle is folded already.
 bool Holds(std::string_view text, std::string_view needle)
 {
-    return std::search(text.begin(), text.end(), needle.begin(), needle.end(),
-                       [](char a, char b) { return Folded(a) == Folded(b); }) != text.end();
+    if (text.size() < needle.size())
+        return false;
+    const size_t last = text.size() - needle.size();
+    for (size_t i = 0; i <= last; ++i) {
+        if (Folded(text[i]) != needle[0])
+            continue;
+        size_t k = 1;
+        while (k < needle.size() && Folded(text[i + k]) == needle[k])
+            ++k;
+        if (k == needle.size())
+            return true;
+    }
+    return false;
 }
 
 // The last node of node's subtree in pre-order.
@@ -42,6 +54,9 @@ NodeId FindNode(const ComponentTree& tree, NodeId from, std::string_view needle,
 {
     if (needle.empty() || tree.Empty())
         return kNoNode;
+    std::string folded(needle);
+    for (char& ch : folded)
+        ch = Folded(ch);
     const auto step = [&](NodeId node) {
         NodeId next = forward ? tree.NextPreOrder(node) : PreviousPreOrder(tree, node);
         if (next == kNoNode)
@@ -50,7 +65,7 @@ NodeId FindNode(const ComponentTree& tree, NodeId from, std::string_view needle,
     };
     const NodeId start = from == kNoNode ? (forward ? LastNode(tree) : tree.GetFirstNode()) : from;
     for (NodeId node = step(start);; node = step(node)) {
-        if (Holds(tree.Text(node), needle))
+        if (Holds(tree.Text(node), folded))
             return node;
         if (node == start)
             return kNoNode;
