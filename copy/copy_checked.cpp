@@ -246,21 +246,10 @@ private:
     // What copying one node's file comes to; safe to call from several threads at once.
     Outcome CopyOne(const CopyStep& walked, const FileCopyControl& control)
     {
-        // A link is followed, as copying a file does.
-        struct stat source {};
-        int sourceError = ::stat(walked.source.c_str(), &source) == 0 ? 0 : errno;
-        std::optional<CopyStep> found;
-        if (sourceError == ENOENT) {
-            // Written with other letter case than the file has, perhaps. The copy then
-            // follows the path as found, so that one folder on disk stays one in DEST.
-            std::string path = Resolve(walked.source);
-            if (path != walked.source && ::stat(path.c_str(), &source) == 0) {
-                sourceError = 0;
-                found = MakeCopyStep(walked.node, std::move(path), chosenFolder_, projectFolderLength_);
-            }
-        }
-        Outcome outcome = CopyFoundOne(found ? *found : walked, source, sourceError, control);
-        outcome.found = std::move(found);
+        FoundSource source = FindSource(
+            walked, [this](const std::string& path) { return Resolve(path); }, chosenFolder_, projectFolderLength_);
+        Outcome outcome = CopyFoundOne(source.found ? *source.found : walked, source.info, source.error, control);
+        outcome.found = std::move(source.found);
         return outcome;
     }
 
@@ -285,7 +274,7 @@ private:
             return refuse("its real path leads outside the project folder");
         if (!folder.fd)
             return fail(ErrorText(folder.error));
-        if (TargetIsProjectSource(folder.fd.get(), step.fileName))
+        if (projectSources_.HoldsTarget(folder.fd.get(), step.fileName))
             return refuse("the target is a source file of the open project");
 
         const FileCopyResult result = CopyFileInto(step.source, source, folder.fd.get(), step.fileName, control);
@@ -315,14 +304,6 @@ private:
             root_.emplace(chosenFolder_);
         });
         return *root_;
-    }
-
-    bool TargetIsProjectSource(int folderFd, const std::string& name) const
-    {
-        struct stat target {};
-        return !projectSources_.Empty() &&
-               ::fstatat(folderFd, name.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(target.st_mode) &&
-               projectSources_.Contains(target);
     }
 
     std::string Resolve(const std::string& path)

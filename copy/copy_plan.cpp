@@ -54,26 +54,20 @@ std::vector<PlannedCopy> PlanCopy(const ComponentTree& tree, const std::string& 
     const size_t projectFolderLength = ProjectFolderLength(tree);
     ForEachCopyStep(tree, chosenFolder, [&](const CopyStep& walked) {
         // A source found with other letter case than written is copied as found.
-        struct stat source {};
-        int statResult = ::stat(walked.source.c_str(), &source);
-        CopyStep found{};
-        if (statResult != 0 && errno == ENOENT) {
-            std::string path = resolver.Resolve(walked.source);
-            if (path != walked.source && (statResult = ::stat(path.c_str(), &source)) == 0)
-                found = MakeCopyStep(walked.node, std::move(path), chosenFolder, projectFolderLength);
-            else
-                errno = ENOENT;
-        }
-        const CopyStep& step = found.source.empty() ? walked : found;
+        const FoundSource found = FindSource(
+            walked, [&](const std::string& path) { return resolver.Resolve(path); }, chosenFolder, projectFolderLength);
+        const struct stat& source = found.info;
+        const CopyStep& step = found.found ? *found.found : walked;
         PlannedCopy& planned = plan.emplace_back(PlannedCopy{PlannedAction::Refused, step.source, step.target, {}});
         if (!step.inside) {
             planned.reason = "the target would lie outside the chosen folder";
             return;
         }
-        if (statResult != 0 || !S_ISREG(source.st_mode)) {
-            const int error = errno;
-            planned.action = S_ISDIR(source.st_mode) || error != ENOENT ? PlannedAction::Failed : PlannedAction::Missing;
-            planned.reason = S_ISDIR(source.st_mode) ? ErrorText(EISDIR) : ErrorText(error);
+        if (found.error != 0 || !S_ISREG(source.st_mode)) {
+            planned.action = found.error == ENOENT ? PlannedAction::Missing : PlannedAction::Failed;
+            planned.reason = found.error != 0           ? ErrorText(found.error)
+                             : S_ISDIR(source.st_mode) ? ErrorText(EISDIR)
+                                                       : "not a regular file";
             return;
         }
         const DestinationRoot::Folder folder = root.Open(step.relativeFolder, false);
@@ -87,9 +81,7 @@ std::vector<PlannedCopy> PlanCopy(const ComponentTree& tree, const std::string& 
         else if (folder.error != ENOENT)
             target = {TargetKind::Unknown, folder.error};
 
-        struct stat targetInfo {};
-        if (folder.fd && ::fstatat(folder.fd.get(), step.fileName.c_str(), &targetInfo, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(targetInfo.st_mode) && projectSources.Contains(targetInfo)) {
+        if (folder.fd && projectSources.HoldsTarget(folder.fd.get(), step.fileName)) {
             planned.reason = "the target is a source file of the open project";
             return;
         }

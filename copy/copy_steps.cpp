@@ -3,6 +3,7 @@
 #include "reader/paths.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 namespace tarnwick {
@@ -58,6 +59,23 @@ CopyStep MakeCopyStep(NodeId node, std::string source, const std::string& chosen
     step.target = step.targetFolder + step.fileName;
     step.inside = NormalRelativeFolder(rest, step.relativeFolder) && step.fileName != "..";
     return step;
+}
+
+FoundSource FindSource(const CopyStep& walked, const std::function<std::string(const std::string&)>& resolve,
+                       const std::string& chosenFolder, size_t projectFolderLength)
+{
+    FoundSource source;
+    if (::stat(walked.source.c_str(), &source.info) == 0)
+        return source;
+    source.error = errno;
+    if (source.error != ENOENT)
+        return source;
+    std::string path = resolve(walked.source);
+    if (path != walked.source && ::stat(path.c_str(), &source.info) == 0) {
+        source.error = 0;
+        source.found = MakeCopyStep(walked.node, std::move(path), chosenFolder, projectFolderLength);
+    }
+    return source;
 }
 
 size_t ProjectFolderLength(const ComponentTree& tree)

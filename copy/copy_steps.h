@@ -3,7 +3,9 @@
 #include "tree/component_tree.h"
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <sys/stat.h>
 
 namespace tarnwick {
 
@@ -24,6 +26,20 @@ std::string DestinationText(const std::string& chosenFolder);
 // Where the file at source goes, for node: below chosenFolder at its folder relative to
 // the project folder, which is projectFolderLength bytes long.
 CopyStep MakeCopyStep(NodeId node, std::string source, const std::string& chosenFolder, size_t projectFolderLength);
+
+// A node's source as found on disk.
+struct FoundSource {
+    struct stat info {}; // following a link, as copying a file does
+    int error = 0;       // errno of the look, 0 when found
+    // Set when the file was found with other letter case than written: the step its path
+    // as found leads to, so that one folder on disk stays one in the chosen folder.
+    std::optional<CopyStep> found;
+};
+
+// Looks for walked's source, and when it is missing, for a file that differs from it only
+// in letter case, through resolve.
+FoundSource FindSource(const CopyStep& walked, const std::function<std::string(const std::string&)>& resolve,
+                       const std::string& chosenFolder, size_t projectFolderLength);
 
 // How long the project folder is, as taken from the tree's first node.
 size_t ProjectFolderLength(const ComponentTree& tree);

@@ -2,6 +2,8 @@
 
 #include "reader/paths.h"
 
+#include <fcntl.h>
+
 namespace tarnwick {
 
 ProjectSources::ProjectSources(const ComponentTree& tree, const std::string& chosenFolder)
@@ -19,6 +21,13 @@ ProjectSources::ProjectSources(const ComponentTree& tree, const std::string& cho
         if (tree.HasPayload(node) && ::stat(tree.Path(node).c_str(), &info) == 0)
             sources_.insert({info.st_dev, info.st_ino});
     });
+}
+
+bool ProjectSources::HoldsTarget(int folderFd, const std::string& name) const
+{
+    struct stat target {};
+    return !sources_.empty() && ::fstatat(folderFd, name.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISREG(target.st_mode) && Contains(target);
 }
 
 bool ProjectSources::Contains(const struct stat& file) const

@@ -15,8 +15,9 @@ class ProjectSources {
 public:
     ProjectSources(const ComponentTree& tree, const std::string& chosenFolder);
     bool Contains(const struct stat& file) const;
-    // True when the chosen folder is not inside the project: nothing to guard.
-    bool Empty() const { return sources_.empty(); }
+    // Whether the file name in the folder folderFd, not followed if it is a link, is one of
+    // the sources. False at once when the chosen folder is not inside the project.
+    bool HoldsTarget(int folderFd, const std::string& name) const;
 
 private:
     struct Identity {
