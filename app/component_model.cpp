@@ -121,7 +121,11 @@ QVariant ComponentTreeModel::data(const QModelIndex& index, int role) const
     case Qt::CheckStateRole:
         if (!checkBoxes_)
             return {};
-        return tree_->IsChecked(node) ? Qt::Checked : Qt::Unchecked;
+        // The partial mark is drawn only: the node itself stays unchecked, and a click on
+        // it checks it as on any unchecked box.
+        if (tree_->IsChecked(node))
+            return Qt::Checked;
+        return tree_->HasCheckedBelow(node) ? Qt::PartiallyChecked : Qt::Unchecked;
     default:
         return {};
     }
@@ -134,6 +138,9 @@ Qt::ItemFlags ComponentTreeModel::flags(const QModelIndex& index) const
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (checkBoxes_)
         flags |= Qt::ItemIsUserCheckable;
+    // A loaded tree never changes shape; saying so spares the view a look below each leaf.
+    if (tree_ != nullptr && tree_->ChildCount(Node(index)) == 0)
+        flags |= Qt::ItemNeverHasChildren;
     return flags;
 }
 

@@ -26,7 +26,7 @@ public:
     void SetCheckBoxes(bool on);
     bool CheckBoxes() const { return checkBoxes_; }
 
-    // Repaints the check boxes of the nodes written, with one dataChanged per run of
+    // Repaints the check boxes of the nodes whose marks changed, with one dataChanged per run of
     // siblings: a click on the root of a huge tree must not raise a signal per node.
     void ChecksWritten(const CheckWrites& writes);
 

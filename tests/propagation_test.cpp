@@ -32,7 +32,7 @@ protected:
     std::string Checked() const { return CheckedNames(tree); }
 
     CheckWrites Click(const std::string& name) { return MouseFlip(tree, ids.at(name)); }
-    void Space(const std::string& name) { KeyboardFlip(tree, ids.at(name)); }
+    CheckWrites Space(const std::string& name) { return KeyboardFlip(tree, ids.at(name)); }
 
     ComponentTree tree;
     std::map<std::string, NodeId> ids;
@@ -92,19 +92,56 @@ TEST_F(PropagationTest, ClickAfterSpaceBrokeTheRule)
     }
 }
 
-TEST_F(PropagationTest, ReportsEveryNodeWrittenOnce)
+// Check and Uncheck this branch: what a click leaves when it gives the box that state,
+// also where the box holds that state already over a branch the space bar left mixed.
+TEST_F(PropagationTest, SetBranchLeavesTheBranchWhole)
 {
-    CheckWrites writes = Click("a2");
-    std::sort(writes.begin(), writes.end());
-    CheckWrites expected{ids["A"], ids["a2"]}; // A is written even though it stays unchecked
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(writes, expected);
+    struct Case {
+        const char* name;
+        std::vector<std::string> spaces;
+        std::string node;
+        bool checked;
+        std::string result;
+    };
+    const std::vector<Case> cases = {
+        {"unchecked leaf completes its parent", {"a1"}, "a2", true, "A a1 a2"},
+        {"checked node over unchecked children checks them", {"A"}, "A", true, "A a1 a2"},
+        {"checked node completing the root", {"A", "B", "b1"}, "A", true, "R A a1 a2 B b1"},
+        {"unchecked node over checked children unchecks them", {"a1", "a2"}, "A", false, ""},
+        {"unchecking a leaf clears its checked ancestors", {"R", "A", "a2"}, "a2", false, ""},
+        {"a branch already whole is left as it is", {"B", "b1"}, "B", true, "B b1"},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [name, node] : ids)
+            tree.SetChecked(node, false);
+        for (const std::string& name : c.spaces)
+            Space(name);
+        SetBranch(tree, ids.at(c.node), c.checked);
+        EXPECT_EQ(Checked(), c.result) << c.name;
+    }
+}
 
-    writes = Click("a1");
-    std::sort(writes.begin(), writes.end());
-    expected = {ids["R"], ids["A"], ids["a1"], ids["a2"]}; // A checked, a2 again, R stays unchecked
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(writes, expected);
+TEST_F(PropagationTest, ReportsEveryNodeWrittenAndEveryMarkChanged)
+{
+    const auto reported = [](CheckWrites writes) {
+        std::sort(writes.begin(), writes.end());
+        writes.erase(std::unique(writes.begin(), writes.end()), writes.end());
+        return writes;
+    };
+    const auto sorted = [](CheckWrites nodes) {
+        std::sort(nodes.begin(), nodes.end());
+        return nodes;
+    };
+    // A is written though it stays unchecked; R gains a checked node below.
+    EXPECT_EQ(reported(Click("a2")), sorted({ids["R"], ids["A"], ids["a2"]}));
+    // A checked, a2 written again, R stays unchecked and already had a checked node below.
+    EXPECT_EQ(reported(Click("a1")), sorted({ids["R"], ids["A"], ids["a1"], ids["a2"]}));
+    // Unchecking A alone leaves its children checked: A's mark turns from checked to
+    // partial, R's stays.
+    EXPECT_EQ(reported(Space("A")), sorted({ids["A"]}));
+    // The last checked node below R goes: R loses its partial mark.
+    Space("a1");
+    EXPECT_EQ(reported(Space("a2")), sorted({ids["R"], ids["A"], ids["a2"]}));
 }
 
 // P with A (a1, a2 (x, y)), B (b1) and C: three levels below the project node, so that a
@@ -119,26 +156,40 @@ struct CountedTree {
     }
 
     // "click n" and "space n" as the user does them, "check n" and "uncheck n" as direct writes.
-    void Do(const std::string& step)
+    // Returns the nodes the step reports as changed.
+    CheckWrites Do(const std::string& step)
     {
         const size_t space = step.find(' ');
         const std::string verb = step.substr(0, space);
         const NodeId node = ids.at(step.substr(space + 1));
         if (verb == "click")
-            MouseFlip(tree, node);
-        else if (verb == "space")
-            KeyboardFlip(tree, node);
-        else if (verb == "check" || verb == "uncheck")
-            tree.SetChecked(node, verb == "check");
+            return MouseFlip(tree, node);
+        if (verb == "space")
+            return KeyboardFlip(tree, node);
+        CheckWrites writes;
+        if (verb == "check" || verb == "uncheck") {
+            writes.push_back(node);
+            tree.SetChecked(node, verb == "check", &writes);
+        }
         else
             ADD_FAILURE() << "no such step: " << step;
+        return writes;
     }
 
     ComponentTree tree;
     std::map<std::string, NodeId> ids;
 };
 
-// Each node whose count of checked children differs from a count made afresh.
+bool CheckedBelowAfresh(const ComponentTree& tree, NodeId node)
+{
+    for (NodeId child = tree.FirstChild(node); child != kNoNode; child = tree.NextSibling(child))
+        if (tree.IsChecked(child) || CheckedBelowAfresh(tree, child))
+            return true;
+    return false;
+}
+
+// Each node whose count of checked children, or whose answer to HasCheckedBelow,
+// differs from one made afresh.
 std::string CountsOutOfStep(const ComponentTree& tree)
 {
     std::string wrong;
@@ -149,8 +200,34 @@ std::string CountsOutOfStep(const ComponentTree& tree)
         if (tree.CheckedChildCount(node) != checked)
             wrong += std::string(tree.Text(node)) + " counts " + std::to_string(tree.CheckedChildCount(node)) +
                      " instead of " + std::to_string(checked) + "; ";
+        if (tree.HasCheckedBelow(node) != CheckedBelowAfresh(tree, node))
+            wrong += std::string(tree.Text(node)) + (tree.HasCheckedBelow(node) ? " claims" : " misses") +
+                     " a checked node below; ";
     });
     return wrong;
+}
+
+// What a view draws for each node: "+" checked, "~" unchecked with a checked node below,
+// "-" neither.
+std::vector<char> Marks(const ComponentTree& tree)
+{
+    std::vector<char> marks(tree.Count());
+    tree.ForEachPreOrder([&](NodeId node) {
+        marks[node] = tree.IsChecked(node) ? '+' : tree.HasCheckedBelow(node) ? '~' : '-';
+    });
+    return marks;
+}
+
+// The nodes whose mark changed but that the step did not report, which a view would
+// leave showing the old mark.
+std::string UnreportedMarks(const ComponentTree& tree, const std::vector<char>& before, const CheckWrites& writes)
+{
+    const std::vector<char> after = Marks(tree);
+    std::string unreported;
+    for (NodeId node = 0; node < after.size(); ++node)
+        if (before[node] != after[node] && std::find(writes.begin(), writes.end(), node) == writes.end())
+            unreported += std::string(tree.Text(node)) + " ";
+    return unreported;
 }
 
 // The counts are what a click decides from, so they must follow every write, including
@@ -185,8 +262,11 @@ TEST(CheckCounts, FollowEveryWrite)
         CountedTree counted;
         EXPECT_EQ(CountsOutOfStep(counted.tree), "") << c.name << ", as built";
         for (size_t i = 0; i < c.steps.size(); ++i) {
-            counted.Do(c.steps[i]);
+            const std::vector<char> before = Marks(counted.tree);
+            const CheckWrites writes = counted.Do(c.steps[i]);
             EXPECT_EQ(CountsOutOfStep(counted.tree), "")
+                << c.name << ", after " << c.steps[i] << " (step " << i + 1 << ")";
+            EXPECT_EQ(UnreportedMarks(counted.tree, before, writes), "")
                 << c.name << ", after " << c.steps[i] << " (step " << i + 1 << ")";
         }
         EXPECT_EQ(CheckedNames(counted.tree), c.checked) << c.name;

@@ -10,9 +10,9 @@ public:
 
     void Write(NodeId node, bool checked)
     {
-        tree_.SetChecked(node, checked);
         if (writes_)
             writes_->push_back(node);
+        tree_.SetChecked(node, checked, writes_);
     }
 
     // Writes every descendant of top, except skip and its subtree (written already).
@@ -90,18 +90,21 @@ void tvToggleCheckbox(ComponentTree& tree, NodeId node, bool carryDown, CheckWri
         propagation.FromUncheckedNode(node, carryDown);
 }
 
-CheckWrites MouseFlip(ComponentTree& tree, NodeId node)
+CheckWrites MouseFlip(ComponentTree& tree, NodeId node) { return SetBranch(tree, node, !tree.IsChecked(node)); }
+
+CheckWrites SetBranch(ComponentTree& tree, NodeId node, bool checked)
 {
     CheckWrites writes{node};
-    tree.SetChecked(node, !tree.IsChecked(node));
+    tree.SetChecked(node, checked, &writes);
     tvToggleCheckbox(tree, node, true, &writes);
     return writes;
 }
 
 CheckWrites KeyboardFlip(ComponentTree& tree, NodeId node)
 {
-    tree.SetChecked(node, !tree.IsChecked(node));
-    return {node};
+    CheckWrites writes{node};
+    tree.SetChecked(node, !tree.IsChecked(node), &writes);
+    return writes;
 }
 
 } // namespace tarnwick

@@ -6,8 +6,9 @@
 
 namespace tarnwick {
 
-// The nodes whose check state a flip wrote, each once, so that a view can repaint them
-// in one go.
+// The nodes whose mark a flip changed, so that a view can repaint them in one go: each
+// node whose check state was written, and each unchecked ancestor whose HasCheckedBelow
+// answer changed on the way. A node may be named twice.
 using CheckWrites = std::vector<NodeId>;
 
 // Brings the tree into line after node's state has changed: a checked node checks its
@@ -19,6 +20,11 @@ void tvToggleCheckbox(ComponentTree& tree, NodeId node, bool carryDown, CheckWri
 
 // A mouse click on node's box: flips it, then propagates from its new state.
 CheckWrites MouseFlip(ComponentTree& tree, NodeId node);
+
+// Leaves node's branch as a click that gives its box the state checked does: the node and
+// its whole subtree in that state, and the ancestors brought into line. Unlike a click it
+// also acts on a box that holds that state already.
+CheckWrites SetBranch(ComponentTree& tree, NodeId node, bool checked);
 
 // The space bar on the selected node: flips that node alone.
 CheckWrites KeyboardFlip(ComponentTree& tree, NodeId node);

@@ -83,10 +83,41 @@ NodeId ComponentTree::AddChild(NodeId parent, std::string_view text)
     std::vector<NodeId>& siblings = parent == kNoNode ? topLevel_ : At(parent).children;
     const auto row = static_cast<uint32_t>(siblings.size());
     siblings.push_back(id);
-    At(id) = Node{Store({text}), static_cast<uint32_t>(text.size()), 0, {}, parent, row, kNoFolder, false, false,
-                  NameKind::Text};
+    At(id) = Node{Store({text}), static_cast<uint32_t>(text.size()), 0, {}, parent, row, kNoFolder, 0, false,
+                  false, NameKind::Text};
     ++count_;
     return id;
+}
+
+void ComponentTree::SetChecked(NodeId node, bool checked, std::vector<NodeId>* belowChanged)
+{
+    Node& target = At(node);
+    if (target.checked == checked)
+        return;
+    const bool wasMarked = target.checked || target.markedChildren != 0;
+    target.checked = checked;
+    if (target.parent == kNoNode)
+        return;
+    uint32_t& count = At(target.parent).checkedChildren;
+    count = checked ? count + 1 : count - 1;
+    if (wasMarked == (checked || target.markedChildren != 0))
+        return;
+    // The climb stops at the first ancestor whose own mark stays as it was, so a whole
+    // subtree written top-down costs one step per node.
+    bool marked = !wasMarked;
+    for (NodeId parent = target.parent; parent != kNoNode;) {
+        Node& above = At(parent);
+        const bool aboveWasMarked = above.checked || above.markedChildren != 0;
+        above.markedChildren = marked ? above.markedChildren + 1 : above.markedChildren - 1;
+        // HasCheckedBelow flips as the count leaves or reaches zero; a checked node shows
+        // its check whatever is below it.
+        if (belowChanged && !above.checked && above.markedChildren == (marked ? 1u : 0u))
+            belowChanged->push_back(parent);
+        if (aboveWasMarked == (above.checked || above.markedChildren != 0))
+            return;
+        marked = !aboveWasMarked;
+        parent = above.parent;
+    }
 }
 
 uint32_t ComponentTree::InternFolder(std::string_view folder)

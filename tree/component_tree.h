@@ -15,11 +15,6 @@ namespace tarnwick {
 using NodeId = uint32_t;
 inline constexpr NodeId kNoNode = UINT32_MAX;
 
-// The payload of one node: the full path of the file the node stands for.
-struct TRecData {
-    std::string Path;
-};
-
 // The project's nodes as plain data: texts, payload paths, check states and the shape.
 // Nodes are never removed one by one; a new project gets a new tree. Texts and paths live
 // in arenas owned by the tree, and the folders that begin many paths are stored once, so
@@ -65,22 +60,16 @@ public:
     std::string Path(NodeId node) const;
 
     bool IsChecked(NodeId node) const { return At(node).checked; }
-    // Every write of a check state comes through here, which keeps the parent's count of
-    // checked children in step with it.
-    void SetChecked(NodeId node, bool checked)
-    {
-        Node& target = At(node);
-        if (target.checked == checked)
-            return;
-        target.checked = checked;
-        if (target.parent != kNoNode) {
-            uint32_t& count = At(target.parent).checkedChildren;
-            count = checked ? count + 1 : count - 1;
-        }
-    }
+    // Every write of a check state comes through here, which keeps the parent's counts in
+    // step with it. The unchecked ancestors whose HasCheckedBelow answer changed are
+    // appended to belowChanged, when given, so that a view can repaint their marks.
+    void SetChecked(NodeId node, bool checked, std::vector<NodeId>* belowChanged = nullptr);
     // How many of node's children are checked: a click decides whether a parent is
     // checked from this rather than by looking at every child.
     size_t CheckedChildCount(NodeId node) const { return At(node).checkedChildren; }
+    // Whether some node anywhere below node is checked, kept as a count of the children
+    // that are checked or have one checked below, so that the answer costs nothing.
+    bool HasCheckedBelow(NodeId node) const { return At(node).markedChildren != 0; }
     bool Expanded(NodeId node) const { return At(node).expanded; }
     void SetExpanded(NodeId node, bool expanded) { At(node).expanded = expanded; }
 
@@ -107,7 +96,7 @@ private:
     enum class NameKind : uint8_t { Text, PathText, AfterText };
 
     // The name's length has no field here, since for most nodes it is the text's; that
-    // keeps a node, with its count of checked children, at 56 bytes on 64-bit builds.
+    // keeps a node, with its two counts of children, at 64 bytes on 64-bit builds.
     struct Node {
         const char* text;
         uint32_t textLength;
@@ -116,6 +105,8 @@ private:
         NodeId parent;
         uint32_t row;
         uint32_t payloadFolder;
+        // Children that are checked or have a checked node below them.
+        uint32_t markedChildren;
         bool checked;
         bool expanded;
         NameKind nameKind;
