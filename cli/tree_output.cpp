@@ -1,7 +1,7 @@
 #include "cli/tree_output.h"
 
 #include "cli/json_text.h"
-#include "cli/node_paths.h"
+#include "tree/node_paths.h"
 
 #include <vector>
 

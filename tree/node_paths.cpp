@@ -1,4 +1,4 @@
-#include "cli/node_paths.h"
+#include "tree/node_paths.h"
 
 #include <algorithm>
 
