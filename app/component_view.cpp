@@ -2,11 +2,13 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QProxyStyle>
 #include <QStyleFactory>
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace tarnwick {
 
@@ -88,6 +90,62 @@ void ComponentTreeView::scrollContentsBy(int dx, int dy)
     QTreeView::scrollContentsBy(dx, dy);
     if (dy != 0 && !fitting_ && WidestRowShown() > widest_)
         updateGeometries();
+}
+
+void ComponentTreeView::ExpandAllBelow(const QModelIndex& index)
+{
+    if (!index.isValid())
+        return;
+    // Below a project's only node lies the whole tree, which Qt lays out in one pass that
+    // opens each node as it goes.
+    if (!index.parent().isValid() && model()->rowCount() == 1) {
+        expandAll();
+        return;
+    }
+    // Elsewhere each node with children is marked open while a layout is pending, which
+    // only stores it; Qt's expandRecursively would also look up every leaf.
+    scheduleDelayedItemsLayout();
+    std::vector<QModelIndex> pending{index};
+    while (!pending.empty()) {
+        const QModelIndex node = pending.back();
+        pending.pop_back();
+        const int rows = model()->rowCount(node);
+        if (rows == 0)
+            continue;
+        expand(node);
+        for (int row = 0; row < rows; ++row)
+            pending.push_back(model()->index(row, 0, node));
+    }
+}
+
+void ComponentTreeView::CollapseAllBelow(const QModelIndex& index)
+{
+    if (!index.isValid())
+        return;
+    // With a layout pending, each collapse only forgets that its node was open, where it
+    // would otherwise look the node up among every row laid out.
+    scheduleDelayedItemsLayout();
+    std::vector<QModelIndex> pending{index};
+    while (!pending.empty()) {
+        const QModelIndex node = pending.back();
+        pending.pop_back();
+        const int rows = model()->rowCount(node);
+        if (rows == 0)
+            continue;
+        collapse(node);
+        for (int row = 0; row < rows; ++row)
+            pending.push_back(model()->index(row, 0, node));
+    }
+    emit collapsed(index);
+}
+
+void ComponentTreeView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Asterisk && currentIndex().isValid()) {
+        ExpandAllBelow(currentIndex());
+        return;
+    }
+    QTreeView::keyPressEvent(event);
 }
 
 void ComponentTreeView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,

@@ -25,7 +25,14 @@ public:
 
     void reset() override;
 
+    // Opens every node below index, however deep, at the cost of one layout; also on the
+    // '*' key, in place of Qt's own, which lays the view out again for every node.
+    void ExpandAllBelow(const QModelIndex& index);
+    // Closes index and every node below it, so that opening it again shows one level.
+    void CollapseAllBelow(const QModelIndex& index);
+
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) override;
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
     void updateGeometries() override;

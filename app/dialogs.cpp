@@ -23,6 +23,16 @@ std::optional<QString> Dialogs::ChooseProjectFile(QWidget* parent)
     return path;
 }
 
+std::optional<QString> Dialogs::ChooseSelectionFile(QWidget* parent, bool forSaving)
+{
+    const QString filter = QStringLiteral("Selection (*.txt);;All File (*)");
+    const QString path = forSaving ? QFileDialog::getSaveFileName(parent, QStringLiteral("Save selection"), QString(), filter)
+                                   : QFileDialog::getOpenFileName(parent, QStringLiteral("Load selection"), QString(), filter);
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+
 FolderChooser::FolderChooser(QWidget* parent) : QFileDialog(parent, QStringLiteral("Copy To")) {}
 
 void FolderChooser::accept()

@@ -34,6 +34,9 @@ public:
     virtual std::optional<QString> ChooseProjectFile(QWidget* parent);
     // The destination folder of a copy, or nothing when the user cancels.
     virtual std::optional<QString> ChooseFolder(QWidget* parent);
+    // A selection file to save the checked nodes to, or to load them from; nothing when
+    // the user cancels.
+    virtual std::optional<QString> ChooseSelectionFile(QWidget* parent, bool forSaving);
     // An error that ended a handler, reported in a critical message box.
     virtual void ShowError(QWidget* parent, const QString& message);
     // A new progress window for a copy, modal over the application, owned by the caller;

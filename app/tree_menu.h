@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+
+#include <functional>
+
+class QAction;
+class QKeySequence;
+class QModelIndex;
+class QPoint;
+
+namespace tarnwick {
+
+class ComponentTreeView;
+
+// What the tree's context menu asks of the window.
+struct TreeMenuHandlers {
+    // Checks (or unchecks) index's branch as a click on its box would leave it.
+    std::function<void(const QModelIndex& index, bool checked)> setBranch;
+    std::function<void()> saveSelection;
+    std::function<void()> loadSelection;
+};
+
+// The tree's context menu. Each item also has a shortcut while the tree has the focus,
+// and acts on the current node; a right click makes the node under the mouse current.
+class TreeMenu : public QObject {
+    Q_OBJECT
+
+public:
+    TreeMenu(ComponentTreeView& view, TreeMenuHandlers handlers);
+
+private:
+    QAction* Add(const QString& text, const QKeySequence& shortcut, std::function<void()> act);
+    QAction* Separator();
+    void ShowAt(const QPoint& position);
+
+    ComponentTreeView& view_;
+    TreeMenuHandlers handlers_;
+    QList<QAction*> nodeActions_;
+    QList<QAction*> projectActions_;
+};
+
+} // namespace tarnwick

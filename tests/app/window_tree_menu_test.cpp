@@ -1,0 +1,326 @@
+#include "app/testing/check_box_geometry.h"
+#include "app/unit1.h"
+#include "cli/cli_app.h"
+#include "tests/app/app_fixture.h"
+
+#include <QAction>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+#include <sstream>
+
+using namespace tarnwick;
+using tarnwick::testing::AnsweringDialogs;
+
+namespace {
+
+using RowPath = QList<int>;
+
+// The demo project's rows in pre-order.
+const QList<RowPath> kRows{{0}, {0, 0}, {0, 0, 0}, {0, 0, 1}, {0, 0, 2}, {0, 0, 2, 0}, {0, 0, 3}, {0, 0, 3, 0}};
+
+struct Window {
+    Window()
+    {
+        form.show();
+        if (!QTest::qWaitForWindowExposed(&form))
+            qFatal("the window was never shown");
+        project = testing::WriteDemoProject(folder.path());
+        dialogs.projectFiles.push_back(project);
+        form.Button1Click();
+        Tree()->expandAll();
+        Tree()->setFocus();
+    }
+
+    QTreeView* Tree() const { return form.findChild<QTreeView*>(QStringLiteral("TreeView1")); }
+
+    QModelIndex Index(const RowPath& rows) const
+    {
+        QModelIndex index;
+        for (const int row : rows)
+            index = form.Model().index(row, 0, index);
+        return index;
+    }
+
+    // What each row's box shows: "x" checked, "~" partly, "." unchecked.
+    QString Marks() const
+    {
+        QString marks;
+        for (const RowPath& rows : kRows) {
+            const auto state = Index(rows).data(Qt::CheckStateRole).value<Qt::CheckState>();
+            marks += state == Qt::Checked ? 'x' : state == Qt::PartiallyChecked ? '~' : '.';
+        }
+        return marks;
+    }
+
+    // The stored states: only ever checked or not.
+    QString Checks() const
+    {
+        QString states;
+        form.Tree().ForEachPreOrder([&](NodeId node) { states += form.Tree().IsChecked(node) ? 'x' : '.'; });
+        return states;
+    }
+
+    void ClickBox(const RowPath& rows)
+    {
+        QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, testing::CheckBoxRect(*Tree(), Index(rows)).center());
+    }
+
+    void Key(const RowPath& rows, Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+    {
+        Tree()->setCurrentIndex(Index(rows));
+        QTest::keyClick(Tree(), key, modifiers);
+    }
+
+    QTemporaryDir folder;
+    QString project;
+    AnsweringDialogs dialogs;
+    TForm1 form{dialogs};
+};
+
+// Each row on screen whose mark differs between before and after, and that no
+// dataChanged covered: a row the view would go on showing with its old mark.
+QStringList Unrepainted(const Window& w, const QString& before, const QSignalSpy& changes)
+{
+    const QString after = w.Marks();
+    QStringList missed;
+    for (qsizetype i = 0; i < kRows.size(); ++i) {
+        const QModelIndex index = w.Index(kRows[i]);
+        bool onScreen = true;
+        for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
+            onScreen = onScreen && w.Tree()->isExpanded(up);
+        if (before[i] == after[i] || !onScreen)
+            continue;
+        bool covered = false;
+        for (const QList<QVariant>& change : changes) {
+            const auto first = change.at(0).value<QModelIndex>();
+            const auto last = change.at(1).value<QModelIndex>();
+            covered = covered || (first.parent() == index.parent() && first.row() <= index.row() && index.row() <= last.row());
+        }
+        if (!covered)
+            missed << testing::Outline(w.form.Model()).value(i);
+    }
+    return missed;
+}
+
+// tarnwick-cli run in this process; its stdout.
+std::string Cli(const std::vector<std::string>& args)
+{
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = RunCli(args, out, err);
+    if (status != 0)
+        qWarning("tarnwick-cli exited with %d: %s", status, err.str().c_str());
+    return out.str();
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+} // namespace
+
+class WindowTreeMenuTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void partialMarksFollowClicks();
+    void partialMarksUnderCollapsedBranches();
+    void menuHoldsEveryActionWithItsShortcut();
+    void branchShortcutsCheckAndUncheckWholeBranches();
+    void expandAndCollapseAllBelow();
+    void selectionRoundTripsThroughTheCli();
+    void loadingReportsNamesThatMatchNothing();
+};
+
+void WindowTreeMenuTest::partialMarksFollowClicks()
+{
+    Window w;
+    const QList<std::pair<RowPath, QString>> steps{
+        // timer.c completes the first Widget.Timer; everything above it is partly checked.
+        {{0, 0, 2, 0}, "~~..xx.."},
+        // A click on a partial box checks the subtree, as on any unchecked box.
+        {{0, 0}, "xxxxxxxx"},
+        {{0, 0, 0}, "~~.xxxxx"},
+        {{0, 0, 2}, "~~.x..xx"},
+        {{0, 0, 1}, "~~....xx"},
+        {{0, 0, 3, 0}, "........"},
+    };
+    for (const auto& [rows, marks] : steps) {
+        const QString before = w.Marks();
+        QSignalSpy changes(&w.form.Model(), &QAbstractItemModel::dataChanged);
+        w.ClickBox(rows);
+        QCOMPARE(w.Marks(), marks);
+        QCOMPARE(w.Checks(), QString(marks).replace('~', '.')); // a partial mark is never stored
+        QCOMPARE(Unrepainted(w, before, changes), QStringList());
+    }
+}
+
+void WindowTreeMenuTest::partialMarksUnderCollapsedBranches()
+{
+    Window w;
+    // The space bar on a node whose branch is then closed: its ancestors show the mark.
+    w.Key({0, 0, 2, 0}, Qt::Key_Space);
+    w.Tree()->collapse(w.Index({0, 0}));
+    QCOMPARE(w.Marks(), QStringLiteral("~~..~x.."));
+
+    // A click on the closed branch's box checks what is hidden below it; another clears it.
+    QString before = w.Marks();
+    QSignalSpy changes(&w.form.Model(), &QAbstractItemModel::dataChanged);
+    w.ClickBox({0, 0});
+    QCOMPARE(w.Marks(), QStringLiteral("xxxxxxxx"));
+    QCOMPARE(Unrepainted(w, before, changes), QStringList());
+    w.ClickBox({0, 0});
+    QCOMPARE(w.Marks(), QStringLiteral("........"));
+
+    // A check made inside the closed branch shows on it and above, and inside once opened.
+    w.Tree()->expand(w.Index({0, 0}));
+    w.Tree()->collapse(w.Index({0, 0, 3}));
+    w.ClickBox({0, 0, 3});
+    w.Tree()->collapse(w.Index({0, 0}));
+    before = w.Marks();
+    changes.clear();
+    w.Key({0, 0}, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(w.Marks(), QStringLiteral("........"));
+    QCOMPARE(Unrepainted(w, before, changes), QStringList());
+    w.ClickBox({0});
+    w.Tree()->expand(w.Index({0, 0}));
+    w.ClickBox({0, 0, 3});
+    QCOMPARE(w.Marks(), QStringLiteral("~~xxxx.."));
+}
+
+void WindowTreeMenuTest::menuHoldsEveryActionWithItsShortcut()
+{
+    Window w;
+    QStringList items;
+    for (const QAction* action : w.Tree()->actions())
+        items << (action->isSeparator() ? QStringLiteral("-") : action->text() + " " + action->shortcut().toString());
+    QCOMPARE(items, (QStringList{"Check this branch Ctrl+K", "Uncheck this branch Ctrl+Shift+K", "-",
+                                 "Expand all below Ctrl+Right", "Collapse all below Ctrl+Left", "-",
+                                 "Save selection… Ctrl+S", "Load selection… Ctrl+L"}));
+    QCOMPARE(w.Tree()->contextMenuPolicy(), Qt::CustomContextMenu);
+}
+
+void WindowTreeMenuTest::branchShortcutsCheckAndUncheckWholeBranches()
+{
+    Window w;
+    // The space bar leaves Widget.Core checked over unchecked children; Check this branch
+    // makes the branch whole, which a click on its checked box would not.
+    w.Key({0, 0}, Qt::Key_Space);
+    QCOMPARE(w.Checks(), QStringLiteral(".x......"));
+    w.Key({0, 0}, Qt::Key_K, Qt::ControlModifier);
+    QCOMPARE(w.Checks(), QStringLiteral("xxxxxxxx"));
+    w.Key({0, 0, 3}, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(w.Marks(), QStringLiteral("~~xxxx.."));
+    // Unchecking an unchecked node still clears what is checked below it.
+    w.Key({0, 0, 1}, Qt::Key_Space);
+    w.Key({0, 0, 2}, Qt::Key_Space);
+    QCOMPARE(w.Checks(), QStringLiteral("..x..x.."));
+    w.Key({0}, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(w.Marks(), QStringLiteral("........"));
+    QCOMPARE(w.dialogs.errors, QStringList());
+}
+
+void WindowTreeMenuTest::expandAndCollapseAllBelow()
+{
+    Window w;
+    const auto expanded = [&w] {
+        QString flags;
+        for (const RowPath& rows : {RowPath{0}, RowPath{0, 0}, RowPath{0, 0, 2}, RowPath{0, 0, 3}})
+            flags += w.Tree()->isExpanded(w.Index(rows)) ? 'o' : '-';
+        return flags;
+    };
+    QCOMPARE(expanded(), QStringLiteral("oooo"));
+    w.Key({0, 0}, Qt::Key_Left, Qt::ControlModifier);
+    QCOMPARE(expanded(), QStringLiteral("o---"));
+    // Opening it again with a plain expand shows one level: nothing below stayed open.
+    w.Tree()->expand(w.Index({0, 0}));
+    QCOMPARE(expanded(), QStringLiteral("oo--"));
+    w.Key({0}, Qt::Key_Left, Qt::ControlModifier);
+    QCOMPARE(expanded(), QStringLiteral("----"));
+    w.Key({0}, Qt::Key_Right, Qt::ControlModifier);
+    QCOMPARE(expanded(), QStringLiteral("oooo"));
+    w.Key({0}, Qt::Key_Left, Qt::ControlModifier);
+    w.Key({0}, Qt::Key_Asterisk);
+    QCOMPARE(expanded(), QStringLiteral("oooo"));
+    // The rows below are laid out, not only marked as open.
+    QVERIFY(w.Tree()->visualRect(w.Index({0, 0, 3, 0})).isValid());
+}
+
+// The check states tarnwick-cli tree prints, "x" or "." per node in pre-order.
+QString CliChecks(const std::vector<std::string>& args)
+{
+    QString checks;
+    for (const QString& line : QString::fromStdString(Cli(args)).split('\n', Qt::SkipEmptyParts))
+        checks += line.contains("[x]") ? 'x' : '.';
+    return checks;
+}
+
+void WindowTreeMenuTest::selectionRoundTripsThroughTheCli()
+{
+    Window w;
+    w.ClickBox({0, 0, 0});
+    w.ClickBox({0, 0, 1});
+    const QString saved = w.folder.filePath("window.txt");
+    w.dialogs.selectionFiles.push_back(saved);
+    w.Key({0}, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(ReadAll(saved), QByteArray("Demo.veb/Widget.Core/widget.c\nDemo.veb/Widget.Core/widget.h\n"));
+    // The CLI replays it to the same states and writes the same file.
+    const std::string project = w.project.toStdString();
+    QCOMPARE(CliChecks({"tree", project, "--checks-from", saved.toStdString()}), w.Checks());
+    QCOMPARE(QByteArray::fromStdString(Cli({"tree", project, "--checks-from", saved.toStdString(), "--checked"})),
+             ReadAll(saved));
+
+    // And back: a selection made by the CLI loads into the window, replacing its own.
+    // Both Widget.Timer nodes share the name, so it checks both.
+    const std::vector<std::string> cliSelection{"tree", project, "--check", "Demo.veb/Widget.Core/Widget.Timer"};
+    const QString fromCli = w.folder.filePath("cli.txt");
+    QFile out(fromCli);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    std::vector<std::string> checked = cliSelection;
+    checked.push_back("--checked");
+    out.write(QByteArray::fromStdString(Cli(checked)));
+    out.close();
+    w.dialogs.selectionFiles.push_back(fromCli);
+    QSignalSpy changes(&w.form.Model(), &QAbstractItemModel::dataChanged);
+    const QString before = w.Marks();
+    w.Key({0}, Qt::Key_L, Qt::ControlModifier);
+    QCOMPARE(w.Marks(), QStringLiteral("~~..xxxx"));
+    QCOMPARE(Unrepainted(w, before, changes), QStringList());
+    QCOMPARE(w.Checks(), CliChecks(cliSelection));
+    QCOMPARE(w.dialogs.errors, QStringList());
+    QCOMPARE(w.dialogs.unexpectedQuestions, 0);
+}
+
+void WindowTreeMenuTest::loadingReportsNamesThatMatchNothing()
+{
+    Window w;
+    w.ClickBox({0, 0, 0});
+    const QString file = w.folder.filePath("stale.txt");
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write("# kept from an older project\nDemo.veb/Widget.Core/gone.c\nDemo.veb/Widget.Core/widget.h\nOld.veb\n");
+    out.close();
+
+    w.dialogs.selectionFiles.push_back(file);
+    w.Key({0}, Qt::Key_L, Qt::ControlModifier);
+    QCOMPARE(w.Checks(), QStringLiteral("...x...."));
+    QCOMPARE(w.dialogs.errors, QStringList{"2 names in " + file + " matched no node, the first: Demo.veb/Widget.Core/gone.c"});
+
+    // A file that cannot be read changes nothing; a cancel asks nothing more.
+    w.dialogs.selectionFiles.push_back(w.folder.filePath("none.txt"));
+    w.dialogs.selectionFiles.push_back(std::nullopt);
+    w.Key({0}, Qt::Key_L, Qt::ControlModifier);
+    w.Key({0}, Qt::Key_L, Qt::ControlModifier);
+    QCOMPARE(w.Checks(), QStringLiteral("...x...."));
+    QCOMPARE(w.dialogs.errors.size(), 2);
+    QCOMPARE(w.dialogs.errors.last(), "cannot read " + w.folder.filePath("none.txt"));
+}
+
+QTEST_MAIN(WindowTreeMenuTest)
+#include "window_tree_menu_test.moc"
