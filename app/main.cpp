@@ -2,6 +2,7 @@
 #include "app/dialogs.h"
 #include "app/project_drop.h"
 #include "app/unit1.h"
+#include "tarnwick_version.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -18,7 +19,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Tarnwick"));
     // Ties the windows to the installed desktop entry (packaging/), for the icon and the
     // name a Wayland desktop shows in its task list.
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.tarnwick"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(TARNWICK_APP_ID));
 
     tarnwick::Dialogs dialogs;
     // The main window first: the About box asks it for the version number as it is made.

@@ -8,14 +8,16 @@
 #include "app/find_bar.h"
 #include "app/project_drop.h"
 #include "app/look.h"
-#include "app/version_info.h"
+#include "app/tree_menu.h"
 #include "copy/copy_checked.h"
 #include "copy/copy_steps.h"
+#include "reader/error.h"
+#include "tarnwick_version.h"
 #include "tree/check_propagation.h"
+#include "tree/selection_file.h"
 #include "tree/tree_builder.h"
 #include "ui_unit1.h"
 
-#include <QCoreApplication>
 #include <QDialog>
 #include <QFile>
 
@@ -38,6 +40,9 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent)
     new FindBar(*this, *ui_->TreeView1, *model_, [this]() -> const ComponentTree& { return tree_; });
     auto* checks = new CheckDelegate(ui_->TreeView1);
     ui_->TreeView1->setItemDelegate(checks);
+
+    new TreeMenu(*ui_->TreeView1, {[this](const QModelIndex& index, bool checked) { SetBranchChecked(index, checked); },
+                                   [this] { SaveSelection(); }, [this] { LoadSelection(); }});
 
     connect(checks, &CheckDelegate::CheckBoxClicked, this, &TForm1::TreeView1Click);
     connect(checks, &CheckDelegate::CheckBoxKeyPressed, this, &TForm1::TreeView1KeyPress);
@@ -124,6 +129,42 @@ void TForm1::TreeView1KeyPress(const QModelIndex& index)
     });
 }
 
+void TForm1::SetBranchChecked(const QModelIndex& index, bool checked)
+{
+    RunHandler([&] {
+        const NodeId node = model_->Node(index);
+        if (node != kNoNode)
+            model_->ChecksWritten(SetBranch(tree_, node, checked));
+    });
+}
+
+void TForm1::SaveSelection()
+{
+    RunHandler([this] {
+        if (const std::optional<QString> file = dialogs_.ChooseSelectionFile(this, true))
+            WriteSelectionFile(tree_, ToCore(*file));
+    });
+}
+
+void TForm1::LoadSelection()
+{
+    RunHandler([this] {
+        const std::optional<QString> file = dialogs_.ChooseSelectionFile(this, false);
+        if (!file)
+            return;
+        const AppliedSelection applied = ApplySelection(tree_, ReadSelectionFile(ToCore(*file)));
+        model_->ChecksWritten(applied.changed);
+        if (!applied.unmatched.empty()) {
+            // A name may be a megabyte long; a message box shows the start of it.
+            constexpr size_t kShown = 200;
+            const std::string& first = applied.unmatched.front();
+            const size_t count = applied.unmatched.size();
+            throw Error(std::to_string(count) + (count == 1 ? " name" : " names") + " in " + ToCore(*file) +
+                        " matched no node, the first: " + first.substr(0, kShown) + (first.size() > kShown ? "..." : ""));
+        }
+    });
+}
+
 void TForm1::Button2Click()
 {
     RunHandler([this] {
@@ -157,10 +198,6 @@ void TForm1::Button3Click()
         dialogs_.ShowModal(*aboutBox_);
 }
 
-QString TForm1::GetBuildInfo() const
-{
-    const auto major = ReadFileVersionMajor(QCoreApplication::applicationFilePath().toStdU16String());
-    return QString::number(major.value_or(0));
-}
+QString TForm1::GetBuildInfo() const { return QString::number(TARNWICK_VERSION_MAJOR); }
 
 } // namespace tarnwick

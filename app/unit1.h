@@ -52,14 +52,21 @@ public:
     void TreeView1Click(const QModelIndex& index);
     // The space bar on the selected node: flips that one box and nothing else.
     void TreeView1KeyPress(const QModelIndex& index);
+    // Check or Uncheck this branch, from the tree's menu or its shortcut.
+    void SetBranchChecked(const QModelIndex& index, bool checked);
+    // Save selection…: writes the NODE of every checked node to a file the user picks,
+    // as `tarnwick-cli tree --checked` prints them.
+    void SaveSelection();
+    // Load selection…: makes the selection what a file the user picks names, each line
+    // checked as `tarnwick-cli --checks-from` checks it.
+    void LoadSelection();
     // "Copy To ...": copies the checked nodes' files below a chosen folder.
     void Button2Click();
     // Releases the tree and empties the component table; runs as the window goes.
     void FormDestroy();
     // "About": shows the About box modally.
     void Button3Click();
-    // The major number of the program's file version, read from its own executable;
-    // "0" when the executable carries none.
+    // The major number of the program's version, the project version CMake was given.
     QString GetBuildInfo() const;
 
     const ComponentTree& Tree() const { return tree_; }

@@ -2,19 +2,22 @@
 
 #include "cli/json_text.h"
 #include "cli/line_writer.h"
-#include "cli/node_paths.h"
+#include "tree/node_paths.h"
 #include "cli/stop_signals.h"
 #include "cli/tree_output.h"
 #include "copy/copy_checked.h"
 #include "copy/copy_plan.h"
+#include "copy/file_system.h"
 #include "reader/error.h"
+#include "reader/paths.h"
+#include "tarnwick_version.h"
 #include "tree/check_propagation.h"
 #include "tree/project_check.h"
+#include "tree/selection_file.h"
 #include "tree/tree_builder.h"
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <new>
 #include <optional>
 
@@ -85,48 +88,6 @@ struct Command {
     bool safeLinks = false;
 };
 
-constexpr size_t kMaxSelectionLine = size_t{1} << 20;
-
-// The NODE lines of a selection file.
-std::vector<std::string> ReadSelection(const std::string& path)
-{
-    // A folder opens as a stream that just reads nothing, which would pass for an empty
-    // selection.
-    std::error_code ec;
-    std::ifstream in(path, std::ios::binary);
-    if (!in || fs::is_directory(path, ec))
-        throw UsageError("cannot read " + path);
-    std::vector<std::string> nodes;
-    size_t lineNumber = 1;
-    const auto endLine = [&](std::string& line) {
-        ++lineNumber;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty() && line[0] != '#')
-            nodes.push_back(line);
-        line.clear();
-    };
-    std::string line;
-    char buffer[1 << 16];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        const std::string_view piece(buffer, static_cast<size_t>(in.gcount()));
-        for (size_t start = 0; start < piece.size();) {
-            const size_t end = piece.find('\n', start);
-            line.append(piece.substr(start, end == std::string_view::npos ? end : end - start));
-            // A file without line breaks, such as /dev/zero, is refused instead of
-            // filling the memory.
-            if (line.size() > kMaxSelectionLine)
-                throw UsageError("line " + std::to_string(lineNumber) + " of " + path + " is longer than 1 MB");
-            if (end == std::string_view::npos)
-                break;
-            endLine(line);
-            start = end + 1;
-        }
-    }
-    endLine(line);
-    return nodes;
-}
-
 Command ParseArguments(const std::vector<std::string>& args)
 {
     Command command;
@@ -140,7 +101,13 @@ Command ParseArguments(const std::vector<std::string>& args)
         } else if (arg == "--checks-from") {
             if (i + 1 >= args.size())
                 throw UsageError(arg + " needs a FILE");
-            for (std::string& node : ReadSelection(args[++i]))
+            std::vector<std::string> nodes;
+            try {
+                nodes = ReadSelectionFile(args[++i]);
+            } catch (const Error& error) {
+                throw UsageError(error.what());
+            }
+            for (std::string& node : nodes)
                 command.clicks.push_back({std::move(node), true});
         } else if (arg == "--checked" || arg == "--json") {
             const TreeFormat format = arg == "--json" ? TreeFormat::Json : TreeFormat::CheckedPaths;
@@ -203,7 +170,7 @@ int RunCheck(const Command& command, std::ostream& out, std::ostream& err)
 {
     std::vector<ProjectProblem> problems;
     try {
-        problems = CheckProject(fs::absolute(command.project).string());
+        problems = CheckProject(AbsolutePath(command.project));
     } catch (const Error& error) {
         err << "tarnwick-cli: " << error.what() << "\n";
         return 2;
@@ -240,9 +207,9 @@ int Run(const Command& command, std::ostream& out, std::ostream& err, const std:
         return RunCheck(command, out, err);
     std::string destination;
     if (command.verb == "copy") {
-        destination = fs::absolute(command.destination).string();
+        destination = AbsolutePath(command.destination);
         std::error_code ec;
-        if (fs::exists(destination, ec) && !fs::is_directory(destination, ec)) {
+        if (fs::exists(FileSystemPath(destination), ec) && !fs::is_directory(FileSystemPath(destination), ec)) {
             err << "tarnwick-cli: DEST is not a folder: " << destination << "\n";
             return 2;
         }
@@ -258,7 +225,7 @@ int Run(const Command& command, std::ostream& out, std::ostream& err, const std:
     tCIFFiles CIFFiles;
     ComponentTree tree;
     try {
-        tree = OpenProject(fs::absolute(command.project).string(), CIFFiles, sink);
+        tree = OpenProject(AbsolutePath(command.project), CIFFiles, sink);
     } catch (const Error& error) {
         log.Flush();
         err << "tarnwick-cli: " << error.what() << "\n";
@@ -317,7 +284,7 @@ int Run(const Command& command, std::ostream& out, std::ostream& err, const std:
     }
 
     std::error_code ec;
-    fs::create_directories(destination, ec);
+    fs::create_directories(FileSystemPath(destination), ec);
     if (ec) {
         flushAll();
         err << "tarnwick-cli: cannot create " << destination << ": " << ec.message() << "\n";

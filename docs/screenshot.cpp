@@ -1,10 +1,10 @@
-// Makes the README's picture of the main window: writes a small example project to a
-// temporary folder, opens it through the "Open a VEB File" button, checks one component
-// and selects one of its files, then saves the window as a PNG.
+// Makes the README's picture of the main window: copies the example project
+// tests/data/Blinky to a temporary folder, opens it through the "Open a VEB File" button,
+// checks one component and selects one of its files, then saves the window as a PNG.
 // Usage: readme_screenshot OUTPUT.png   (run under xvfb-run for a desktop's fonts)
-#include "app/dialogs.h"
+#include "app/testing/answering_dialogs.h"
+#include "app/testing/check_box_geometry.h"
 #include "app/unit1.h"
-#include "tests/app/check_box_geometry.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,82 +14,7 @@
 #include <QTreeView>
 
 #include <cstdio>
-
-namespace {
-
-class ChosenProject : public tarnwick::Dialogs {
-public:
-    ChosenProject(QString project, QString destination)
-        : project_(std::move(project)), destination_(std::move(destination))
-    {
-    }
-    std::optional<QString> ChooseProjectFile(QWidget*) override { return project_; }
-    std::optional<QString> ChooseFolder(QWidget*) override { return destination_; }
-    void ShowError(QWidget*, const QString& message) override { qFatal("error: %s", qPrintable(message)); }
-
-private:
-    QString project_;
-    QString destination_;
-};
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
-
-struct Component {
-    QByteArray file;
-    QByteArray category;
-    QByteArray localRoot;
-    QByteArray refName;
-    QList<QByteArray> files;
-    QList<QByteArray> parts;
-};
-
-QByteArray ComponentText(const Component& component)
-{
-    QByteArray text = "<COMPONENT>\r\nCATEGORY = " + component.category + "\r\nLOCALROOT = \"" +
-                      component.localRoot + "\"\r\nREFNAME = \"" + component.refName + "\"\r\n[FILES]\r\n";
-    for (const QByteArray& file : component.files)
-        text += "\"" + file + "\"\r\n";
-    text += "[PARTS]\r\n";
-    for (const QByteArray& part : component.parts)
-        text += "\"" + part + "\"\r\n";
-    return text + "<ENDCOMPONENT>\r\n";
-}
-
-QString WindowsPath(const QByteArray& path) { return QString::fromLatin1(path).replace('\\', '/'); }
-
-// The project file, its component files and the sources behind them; returns the
-// project file's path.
-QString WriteExampleProject(const QString& folder)
-{
-    const QList<Component> components = {
-        {"Board\\Board.cif", "Board", "Board", "Board.Main", {"board.c", "board.h", "pins.h"},
-         {"Drivers.Uart", "Drivers.Spi"}},
-        {"Drivers\\Uart.cif", "ModulePart", "Drivers\\Uart", "Drivers.Uart", {"uart.c", "uart.h"}, {}},
-        {"Drivers\\Spi.cif", "ModulePart", "Drivers\\Spi", "Drivers.Spi", {"spi.c", "spi.h", "spi_dma.c"}, {}},
-        {"Rtos\\Kernel.cif", "Middleware", "Rtos\\Kernel", "Rtos.Kernel",
-         {"tasks.c", "queue.c", "timers.c", "kernel.h"}, {}},
-        {"App\\Blinky.cif", "Application", "App\\Blinky", "App.Blinky", {"main.c", "blinky.c"},
-         {"Board.Main", "Rtos.Kernel"}},
-    };
-    QByteArray project = "[PROJECT]\r\n[FILES]\r\n";
-    for (const Component& component : components) {
-        project += "\"" + component.file + "\" = \"1\"\r\n";
-        WriteFile(folder + '/' + WindowsPath(component.file), ComponentText(component));
-        for (const QByteArray& file : component.files)
-            WriteFile(folder + '/' + WindowsPath(component.localRoot) + '/' + QString::fromLatin1(file), "/* */\n");
-    }
-    const QString path = folder + "/Blinky.veb";
-    WriteFile(path, project);
-    return path;
-}
-
-} // namespace
+#include <filesystem>
 
 int main(int argc, char* argv[])
 {
@@ -101,10 +26,17 @@ int main(int argc, char* argv[])
         return 2;
     }
 
+    // A copy rather than the fixture itself, so that the log in the picture shows a
+    // project in a folder of its own.
     QTemporaryDir folder(QDir::tempPath() + "/fw-XXXXXX");
-    if (!folder.isValid())
-        qFatal("cannot make a temporary folder");
-    ChosenProject dialogs(WriteExampleProject(folder.path() + "/Blinky"), folder.path() + "/Export");
+    std::error_code failed;
+    std::filesystem::copy(TARNWICK_TEST_DATA "/Blinky", QFile::encodeName(folder.path() + "/Blinky").toStdString(),
+                          std::filesystem::copy_options::recursive, failed);
+    if (!folder.isValid() || failed)
+        qFatal("cannot copy the example project");
+    tarnwick::testing::AnsweringDialogs dialogs;
+    dialogs.projectFiles.push_back(folder.path() + "/Blinky/Blinky.veb");
+    dialogs.folders.push_back(folder.path() + "/Export");
 
     tarnwick::TForm1 form(dialogs);
     form.show();
@@ -126,6 +58,8 @@ int main(int argc, char* argv[])
     view->setCurrentIndex(model.index(1, 0, blinky));
     QApplication::processEvents();
 
+    if (!dialogs.errors.isEmpty())
+        qFatal("error: %s", qPrintable(dialogs.errors.join('\n')));
     if (!form.grab().save(output))
         qFatal("cannot save %s", qPrintable(output));
     return 0;

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 namespace tarnwick {
 namespace {
@@ -112,15 +114,23 @@ TEST(ReadCIFFile, UnreadableFileLeavesTheRecordAndSaysWhy)
 {
     test::TempFolder folder;
     const std::string unreadable = folder.Write("locked.cif", "NAME x\n");
+#ifdef _WIN32
+    // No mode bits to take the right to read away; the C library calls a folder that
+    // cannot be opened as a file a permission problem.
+    const bool root = true;
+    const char* const folderReason = "Permission denied";
+#else
     ::chmod(unreadable.c_str(), 0);
     const bool root = ::geteuid() == 0; // root reads it all the same
+    const char* const folderReason = "Is a directory";
+#endif
     struct Case {
         std::string path;
         std::string reason;
     };
     std::vector<Case> cases = {
         {folder.text() + "missing.cif", "No such file or directory"},
-        {folder.path().string(), "Is a directory"},
+        {folder.path().string(), folderReason},
     };
     if (!root)
         cases.push_back({unreadable, "Permission denied"});

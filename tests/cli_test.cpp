@@ -1,6 +1,7 @@
 #include "cli/cli_app.h"
 #include "cli/line_writer.h"
 #include "cli/stop_signals.h"
+#include "copy/file_system.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
@@ -8,15 +9,27 @@
 #include <csignal>
 #include <functional>
 #include <sstream>
+#include <thread>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+#endif
 
 namespace tarnwick {
 namespace {
 
 namespace fs = std::filesystem;
+
+// What the C library says when a folder is opened as a file.
+#ifdef _WIN32
+constexpr const char* kFolderOpenReason = "Permission denied";
+// The system's text for ERROR_FILE_NOT_FOUND, in the system's language.
+const std::string kNotFoundReason = ErrorText(2);
+#else
+const std::string kNotFoundReason = "No such file or directory";
+constexpr const char* kFolderOpenReason = "Is a directory";
+#endif
 
 struct CliRun {
     int status;
@@ -24,42 +37,36 @@ struct CliRun {
     std::string err;
 };
 
-CliRun Cli(std::vector<std::string> args)
+// The output as written, for output that is read back.
+CliRun RawCli(std::vector<std::string> args)
 {
     std::ostringstream out, err;
     const int status = RunCli(args, out, err);
     return {status, out.str(), err.str()};
 }
 
-// Demo.veb with Widget.Core (widget.c, widget.h, two Widget.Timer parts) and the
-// module part Widget.Timer (timer.c).
+// The output with paths that compare with expected texts written with slashes.
+CliRun Cli(std::vector<std::string> args)
+{
+    CliRun run = RawCli(std::move(args));
+    run.out = test::Slashes(run.out);
+    run.err = test::Slashes(run.err);
+    return run;
+}
+
+// The demo project; its sources hold "c", "h" and "t".
 class CliTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        project = folder.Write("Demo/Demo.veb", "[PROJECT]\r\n[FILES]\r\n\"Core\\Widget.cif\" = \"1\"\r\n"
-                                                "\"Core\\Timer.cif\" = \"1\"\r\n");
-        folder.Write("Demo/Core/Widget.cif",
-                     "<COMPONENT>\r\nCATEGORY = Driver\r\nLOCALROOT = \"Core\\Widget\"\r\nREFNAME = \"Widget.Core\"\r\n"
-                     "[FILES]\r\n\"widget.c\"\r\n\"widget.h\"\r\n[PARTS]\r\n\"Widget.Timer\"\r\n\"widget.timer\"\r\n");
-        folder.Write("Demo/Core/Timer.cif", "<COMPONENT>\r\nCATEGORY = ModulePart\r\nLOCALROOT = \"Core\\Timer\"\r\n"
-                                            "REFNAME = \"Widget.Timer\"\r\n[FILES]\r\n\"timer.c\"");
-        folder.Write("Demo/Core/Widget/widget.c", "c");
-        folder.Write("Demo/Core/Widget/widget.h", "h");
-        folder.Write("Demo/Core/Timer/timer.c", "t");
-        demo = folder.text() + "Demo/";
-    }
-
     test::TempFolder folder;
-    std::string project;
-    std::string demo;
+    std::string project = test::CopyDemoProject(folder);
+    std::string demo = folder.text() + "Demo/";
 };
 
 TEST_F(CliTest, TreePrintsEveryNodeWithItsStateAndPath)
 {
     const CliRun run = Cli({"tree", project, "--check", "Demo.veb/Widget.Core/Widget.Timer/timer.c"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "Parsing " + project + "\nParsing Core\\Widget.cif\nParsing Core\\Timer.cif\n");
+    EXPECT_EQ(run.err, test::Slashes("Parsing " + project + "\nParsing Core\\Widget.cif\nParsing Core\\Timer.cif\n"));
     // Both places named Widget.Timer are clicked, so Widget.Core fills up but widget.c keeps it open.
     EXPECT_EQ(run.out, "[ ] Demo.veb\t" + project + "\n"
                        "  [ ] Widget.Core\t" + demo + "Core/Widget.cif\n"
@@ -85,7 +92,7 @@ TEST_F(CliTest, CopyPrintsTheLogAndCopies)
     const std::string dest = folder.text() + "out";
     const CliRun run = Cli({"copy", project, dest, "--check", "Demo.veb/Widget.Core/widget.h"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "Parsing " + project + "\nParsing Core\\Widget.cif\nParsing Core\\Timer.cif\n"
+    EXPECT_EQ(run.out, test::Slashes("Parsing " + project + "\nParsing Core\\Widget.cif\nParsing Core\\Timer.cif\n") +
                        "Copy " + demo + "Core/Widget/widget.h to " + dest + "/Core/Widget/widget.h\n");
     EXPECT_EQ(test::ReadText(dest + "/Core/Widget/widget.h"), "h");
 }
@@ -121,7 +128,7 @@ TEST_F(CliTest, BadInputGivesOneLineAndStatusTwo)
          "tarnwick-cli: Cannot open file \"" + folder.text() + "none.veb\". No such file or directory\n"},
         {"project is a folder",
          {"copy", demo + "Core", folder.text() + "out"},
-         "tarnwick-cli: Cannot open file \"" + demo + "Core\". Is a directory\n"},
+         "tarnwick-cli: Cannot open file \"" + demo + "Core\". " + kFolderOpenReason + "\n"},
         // A folder opens as a stream that reads nothing: no line, and no click at all.
         {"selection file is a folder",
          {"copy", project, folder.text() + "out", "--checks-from", demo + "Core"},
@@ -163,14 +170,21 @@ TEST_F(CliTest, DryRunSaysWhatACopyWouldDoAndWritesNothing)
 {
     const std::string dest = folder.text() + "out";
     folder.Write("out/Core/Widget/widget.c", "c");       // same size and time: up to date
+#ifdef _WIN32
+    // MinGW's std::filesystem sets a time to the second only: both get the same second.
+    const auto second = std::chrono::floor<std::chrono::seconds>(fs::last_write_time(demo + "Core/Widget/widget.c"));
+    fs::last_write_time(demo + "Core/Widget/widget.c", second);
+    fs::last_write_time(dest + "/Core/Widget/widget.c", second);
+#else
     fs::last_write_time(dest + "/Core/Widget/widget.c", fs::last_write_time(demo + "Core/Widget/widget.c"));
+#endif
     folder.Write("out/Core/Widget/widget.h", "h");       // same content, other time: copied again
     fs::remove(demo + "Core/Timer/timer.c");               // missing
     const auto before = fs::last_write_time(dest + "/Core/Widget/widget.h");
 
     const CliRun run = Cli({"copy", project, dest, "--dry-run", "--check", "Demo.veb"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "Parsing " + project + "\nParsing Core\\Widget.cif\nParsing Core\\Timer.cif\n"
+    EXPECT_EQ(run.out, test::Slashes("Parsing " + project + "\nParsing Core\\Widget.cif\nParsing Core\\Timer.cif\n") +
                        "new\t" + project + "\t" + dest + "/Demo.veb\n"
                        "new\t" + demo + "Core/Widget.cif\t" + dest + "/Core/Widget.cif\n"
                        "same\t" + demo + "Core/Widget/widget.c\t" + dest + "/Core/Widget/widget.c\n"
@@ -210,7 +224,7 @@ TEST_F(CliTest, SelectionOfAwkwardNamesReplaysExactly)
     for (const std::vector<std::string>& selection : selections) {
         std::vector<std::string> args = {"tree", awkward, "--checked"};
         args.insert(args.end(), selection.begin(), selection.end());
-        const CliRun listed = Cli(args);
+        const CliRun listed = RawCli(args);
         ASSERT_EQ(listed.status, 0) << listed.err;
         const std::string list = folder.Write("selection.txt", listed.out);
 
@@ -247,6 +261,7 @@ TEST_F(CliTest, CheckPrintsOneProblemPerLineAndSaysSoInItsStatus)
 
 TEST_F(CliTest, DryRunTellsWhatACopyCouldNotDo)
 {
+    TARNWICK_SKIP_WITHOUT_SYMLINKS();
     folder.Write("a-file", "x");
     folder.Write("secret/widget.h", "outside");
     fs::remove(demo + "Core/Widget/widget.h");
@@ -281,6 +296,7 @@ TEST_F(CliTest, DryRunTellsWhatACopyCouldNotDo)
 
 TEST_F(CliTest, SafeLinksRefusesASourceLinkedFromOutside)
 {
+    TARNWICK_SKIP_WITHOUT_SYMLINKS();
     folder.Write("secret/widget.h", "outside");
     fs::remove(demo + "Core/Widget/widget.h");
     fs::create_symlink(folder.text() + "secret/widget.h", demo + "Core/Widget/widget.h");
@@ -291,6 +307,10 @@ TEST_F(CliTest, SafeLinksRefusesASourceLinkedFromOutside)
                        "tarnwick-cli: 0 copied, 0 failed, 1 refused\n");
     EXPECT_FALSE(fs::exists(dest + "/Core/Widget/widget.h"));
 }
+
+#ifndef _WIN32
+// Signals, fork and address-space limits are POSIX's; on Windows the stop comes from the
+// console's events instead.
 
 // Runs body in a child process, where signal handlers can be installed for good, and
 // returns how it ended.
@@ -353,6 +373,7 @@ TEST_F(CliTest, RunningOutOfMemorySaysSo)
     EXPECT_EQ(WEXITSTATUS(status), 2);
 #endif
 }
+#endif
 
 TEST(LineWriterTest, WatchedLogReachesTheStreamAsItGoes)
 {
@@ -377,7 +398,7 @@ TEST_F(CliTest, CopyGivesEachFailuresReasonAndEndsWithASummaryOnStderr)
     fs::remove(demo + "Core/Widget/widget.h");
     const CliRun run = Cli({"copy", project, folder.text() + "out", "--check", "Demo.veb/Widget.Core/widget.h",
                             "--check", "Demo.veb/Widget.Core/widget.c"});
-    EXPECT_EQ(run.err, "tarnwick-cli: " + demo + "Core/Widget/widget.h: No such file or directory\n"
+    EXPECT_EQ(run.err, "tarnwick-cli: " + demo + "Core/Widget/widget.h: " + kNotFoundReason + "\n"
                        "tarnwick-cli: 1 copied, 1 failed, 0 refused\n");
     EXPECT_EQ(run.status, 1);
 }
@@ -405,12 +426,12 @@ TEST_F(CliTest, JsonHoldsTheWholeTree)
     folder.Write("Demo/Core/Timer.cif", "CATEGORY = Driver\r\nLOCALROOT = \"Core\\Timer\"\r\n"
                                         "REFNAME = \"T\xE9\\x\"\r\n[FILES]\r\n\"a.c\"\r\n\"b.c\"\r\n");
     const CliRun run = Cli({"tree", project, "--json", "--check", "Demo.veb/T\xE9\\x/b.c"});
-    EXPECT_EQ(run.out, "[{\"text\":\"Demo.veb\",\"path\":\"" + project + "\",\"checked\":false,\"children\":["
+    EXPECT_EQ(run.out, test::Slashes("[{\"text\":\"Demo.veb\",\"path\":\"" + project + "\",\"checked\":false,\"children\":["
                        "{\"text\":\"T\xC3\xA9\\\\x\",\"path\":\"" + demo + "Core/Timer.cif\",\"checked\":false,"
                        "\"children\":["
                        "{\"text\":\"a.c\",\"path\":\"" + demo + "Core/Timer/a.c\",\"checked\":false,\"children\":[]},"
                        "{\"text\":\"b.c\",\"path\":\"" + demo + "Core/Timer/b.c\",\"checked\":true,\"children\":[]}"
-                       "]}]}]\n");
+                       "]}]}]\n"));
 }
 
 } // namespace

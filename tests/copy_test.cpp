@@ -1,22 +1,40 @@
 #include "copy/copy_checked.h"
+#include "copy/file_system.h"
 #include "tree/check_propagation.h"
 #include "tree/tree_builder.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <sstream>
+#ifdef _WIN32
+#include "reader/paths.h"
+
+#include <fstream>
+#else
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace tarnwick {
 namespace {
 
 namespace fs = std::filesystem;
 
+#ifdef _WIN32
+// The content of base/relative, through the \\?\ form that has no length limit.
+std::string ReadBelow(const fs::path& base, const std::string& relative)
+{
+    std::ifstream in(fs::path(WidePath(base.string() + "/" + relative)), std::ios::binary);
+    std::string content(64, '\0');
+    in.read(content.data(), static_cast<std::streamsize>(content.size()));
+    return in.gcount() == 0 ? "(cannot be read)" : content.substr(0, static_cast<size_t>(in.gcount()));
+}
+#else
 // The content of base/relative, reached one level at a time, for paths too long to open.
 std::string ReadBelow(const fs::path& base, const std::string& relative)
 {
@@ -33,6 +51,7 @@ std::string ReadBelow(const fs::path& base, const std::string& relative)
         ::close(fd);
     return got < 0 ? "(cannot be read)" : content.substr(0, static_cast<size_t>(got));
 }
+#endif
 
 // A project in <temp>/proj with one component whose sources sit in Core\Em.
 class CopyTest : public testing::Test {
@@ -48,8 +67,7 @@ protected:
     {
         projectPath = folder.Write("proj/p.veb", "[PROJECT]\n[FILES]\n\"Core\\Core.cif\" 1\n");
         folder.Write("proj/Core/Core.cif", "<COMPONENT>\nREFNAME = \"Core\"\n" + componentBody);
-        tCIFFiles table;
-        tree = OpenProject(projectPath, table, [](std::string_view) {});
+        tree = test::Open(projectPath).tree;
     }
 
     NodeId Node(std::string_view text) const
@@ -69,9 +87,10 @@ protected:
         log.clear();
         reasons.clear();
         options.reason = [&](std::string_view source, std::string_view reason) {
-            reasons.push_back(std::string(source) + ": " + std::string(reason));
+            reasons.push_back(test::Slashes(std::string(source)) + ": " + std::string(reason));
         };
-        return CopyCheckedFiles(tree, chosen, [&](std::string_view line) { log.emplace_back(line); }, options);
+        return CopyCheckedFiles(
+            tree, chosen, [&](std::string_view line) { log.push_back(test::Slashes(std::string(line))); }, options);
     }
 
     std::string Proj(const std::string& rest) const { return folder.text() + "proj/" + rest; }
@@ -170,6 +189,8 @@ TEST_F(CopyTest, NothingIsWrittenOutsideTheChosenFolder)
         {"double dots in the local root", "LOCALROOT = \"..\\..\\escape\"\n[FILES]\n\"e.c\"\n", "escape/e.c"},
         {"double dots in the file entry", "LOCALROOT = \"Core\"\n[FILES]\n\"..\\..\\..\\escape\\e.c\"\n",
          "escape/e.c"},
+        // Its folder stays inside, but the name itself climbs to the chosen folder's parent.
+        {"a file named ..", "[FILES]\n\"..\"\n", "escape/e.c"},
     };
     for (const Case& c : cases) {
         folder.Write(c.file, "outside");
@@ -188,6 +209,7 @@ TEST_F(CopyTest, NothingIsWrittenOutsideTheChosenFolder)
 
 TEST_F(CopyTest, SymlinkInTheDestinationDoesNotCarryWritesOut)
 {
+    TARNWICK_SKIP_WITHOUT_SYMLINKS();
     fs::create_directories(folder.text() + "out");
     fs::create_directories(folder.text() + "elsewhere");
     fs::create_directory_symlink(folder.text() + "elsewhere", folder.text() + "out/Core");
@@ -205,12 +227,24 @@ TEST_F(CopyTest, WindowsCasedSourceIsFoundAndCopiedAsFound)
     Check("p.veb");
     const std::string dest = folder.text() + "out";
     Copy(dest);
+#ifdef _WIN32
+    // The file system ignores letter case: the path as written leads to the same folders.
+    EXPECT_EQ(log.back(), "Copy " + Proj("CORE/em/X.C") + " to " + dest + "/CORE/em/X.C");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dest))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Core", "p.veb"}));
+#else
     EXPECT_EQ(log.back(), "Copy " + Proj("Core/Em/x.c") + " to " + dest + "/Core/Em/x.c");
+    EXPECT_FALSE(fs::exists(dest + "/CORE"));
+#endif
     EXPECT_EQ(test::ReadText(dest + "/Core/Em/x.c"), "x source");
     EXPECT_EQ(test::ReadText(dest + "/Core/Core.cif"), test::ReadText(Proj("Core/Core.cif")));
-    EXPECT_FALSE(fs::exists(dest + "/CORE"));
 }
 
+#ifndef _WIN32
+// Needs a file-size limit, which Windows lacks, and fork.
 TEST_F(CopyTest, CopyFailingPartWayKeepsTheOldTarget)
 {
     folder.Write("proj/Core/Em/x.c", std::string(200000, 'n'));
@@ -236,6 +270,7 @@ TEST_F(CopyTest, CopyFailingPartWayKeepsTheOldTarget)
     EXPECT_EQ(test::ReadText(dest + "/Core/Em/sub/y.h"), "y header");
     EXPECT_EQ(std::distance(fs::directory_iterator(dest + "/Core/Em"), fs::directory_iterator()), 2);
 }
+#endif
 
 TEST_F(CopyTest, SecondRunWritesNothingAndLogsTheSame)
 {
@@ -243,21 +278,25 @@ TEST_F(CopyTest, SecondRunWritesNothingAndLogsTheSame)
     const std::string dest = folder.text() + "out";
     Copy(dest);
     const std::vector<std::string> firstLog = log;
-    struct stat before {};
-    ASSERT_EQ(::stat((dest + "/Core/Em/x.c").c_str(), &before), 0);
+    FileStatus before {};
+    ASSERT_EQ(StatusOf(dest + "/Core/Em/x.c", before), 0);
 
     const CopySummary summary = Copy(dest);
     EXPECT_EQ(log, firstLog);
     EXPECT_EQ(summary.copied, 4u);
-    struct stat after {};
-    ASSERT_EQ(::stat((dest + "/Core/Em/x.c").c_str(), &after), 0);
-    EXPECT_EQ(after.st_ino, before.st_ino);
+    FileStatus after {};
+    ASSERT_EQ(StatusOf(dest + "/Core/Em/x.c", after), 0);
+    // A file written again under the name would be another file.
+    EXPECT_EQ(IdentityOf(after), IdentityOf(before));
+#ifndef _WIN32
     EXPECT_EQ(after.st_ctim.tv_sec, before.st_ctim.tv_sec);
     EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec);
+#endif
 }
 
 TEST_F(CopyTest, FolderSwappedForALinkWhileTheCopyRunsTakesNoWriteOut)
 {
+    TARNWICK_SKIP_WITHOUT_SYMLINKS();
     Check("Core");
     const std::string dest = folder.text() + "out";
     fs::create_directories(dest + "/Core/Em/sub");
@@ -290,8 +329,7 @@ TEST_F(CopyTest, DestinationInsideTheProjectNeverReplacesASource)
     folder.Write("proj/B.cif", "<COMPONENT>\nREFNAME = \"B\"\nLOCALROOT = \"src\\src\"\n[FILES]\n\"a.c\"\n");
     folder.Write("proj/src/a.c", "A's source");
     folder.Write("proj/src/src/a.c", "B's source");
-    tCIFFiles table;
-    tree = OpenProject(projectPath, table, [](std::string_view) {});
+    tree = test::Open(projectPath).tree;
     Check("p.veb");
 
     const std::string dest = Proj("src");
@@ -305,6 +343,7 @@ TEST_F(CopyTest, DestinationInsideTheProjectNeverReplacesASource)
 
 TEST_F(CopyTest, SourcesThroughLinksAreFollowedOrRefusedOnRequest)
 {
+    TARNWICK_SKIP_WITHOUT_SYMLINKS();
     const std::string outside = folder.Write("secret/passwd", "outside the project");
     struct Case {
         const char* name;
@@ -353,12 +392,22 @@ TEST_F(CopyTest, EachFileNotCopiedComesWithItsReason)
         bool refused;
     };
     const Case cases[] = {
+#ifdef _WIN32
+        // The system's texts for ERROR_FILE_NOT_FOUND, ERROR_DIRECTORY_NOT_SUPPORTED and
+        // ERROR_DIRECTORY, in the system's language.
+        {"missing source", [&](const std::string&) { fs::remove(Proj("Core/Em/x.c")); }, ErrorText(2), false},
+        {"target that is a folder", [&](const std::string& dest) { fs::create_directories(dest + "/Core/Em/x.c/d"); },
+         ErrorText(336), false},
+        {"plain file where a folder must go", [&](const std::string&) { folder.Write("out/Core/Em", "x"); },
+         ErrorText(267), false},
+#else
         {"missing source", [&](const std::string&) { fs::remove(Proj("Core/Em/x.c")); }, "No such file or directory",
          false},
         {"target that is a folder", [&](const std::string& dest) { fs::create_directories(dest + "/Core/Em/x.c/d"); },
          "Is a directory", false},
         {"plain file where a folder must go", [&](const std::string&) { folder.Write("out/Core/Em", "x"); },
          "Not a directory", false},
+#endif
     };
     for (const Case& c : cases) {
         const std::string dest = folder.text() + "out";
@@ -414,8 +463,7 @@ TEST_F(CopyTest, FilesCopiedAtOnceAreLoggedInTheWalksOrder)
     folder.Write("proj/Core/Core.cif", "REFNAME = \"Core\"\nLOCALROOT = \"Core\\Em\"\n[FILES]\n" + files +
                                            "[PARTS]\n\"Part\"\n\"Part\"\n");
     folder.Write("proj/Part.cif", "CATEGORY = MODULEPART\nREFNAME = \"Part\"\nLOCALROOT = \"Core\\Em\"\n[FILES]\n\"x.c\"\n");
-    tCIFFiles table;
-    tree = OpenProject(projectPath, table, [](std::string_view) {});
+    tree = test::Open(projectPath).tree;
     Check("p.veb");
 
     CopyOptions inTurn;
@@ -458,6 +506,132 @@ TEST_F(CopyTest, StopBetweenFilesCopiesNoMore)
     EXPECT_EQ(seen.front().filesTotal, 4u);
     EXPECT_EQ(seen.front().bytesTotal, fs::file_size(projectPath) + fs::file_size(Proj("Core/Core.cif")) +
                                            fs::file_size(Proj("Core/Em/x.c")) + fs::file_size(Proj("Core/Em/sub/y.h")));
+}
+
+// proj/p.veb lists Core.cif (sources Core/Em/x.c and Core/Em/sub/y.h) and Tail.cif
+// (source Tail/t.c); every node is checked.
+class CopyAmidFailuresTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        project = folder.Write("proj/p.veb", "[PROJECT]\n[FILES]\n\"Core.cif\" 1\n\"Tail.cif\" 1\n");
+        folder.Write("proj/Core.cif", "REFNAME Core\nLOCALROOT \"Core\\Em\"\n[FILES]\n\"x.c\"\n\"sub\\y.h\"\n");
+        folder.Write("proj/Tail.cif", "REFNAME Tail\nLOCALROOT Tail\n[FILES]\n\"t.c\"\n");
+        folder.Write("proj/Core/Em/x.c", "x source");
+        folder.Write("proj/Core/Em/sub/y.h", "y header");
+        folder.Write("proj/Tail/t.c", "t source");
+        tree = test::Open(project).tree;
+        MouseFlip(tree, tree.GetFirstNode());
+        dest = folder.text() + "out";
+    }
+
+    // The log a copy gives when the files named in failing fail and the rest are copied.
+    std::vector<std::string> ExpectedLog(const std::vector<std::string>& failing) const
+    {
+        std::vector<std::string> lines;
+        for (const std::string file : {"p.veb", "Core.cif", "Core/Em/x.c", "Core/Em/sub/y.h", "Tail.cif", "Tail/t.c"}) {
+            const std::string source = folder.text() + "proj/" + file;
+            const std::string target = dest + "/" + file;
+            if (std::find(failing.begin(), failing.end(), file) != failing.end())
+                lines.push_back("Error in coping " + source + " TO " + target);
+            else
+                lines.push_back("Copy " + source + " to " + target);
+        }
+        return lines;
+    }
+
+    std::vector<std::string> Copy(const std::string& chosen, const std::function<void(std::string_view)>& onLine = {})
+    {
+        std::vector<std::string> log;
+        CopyOptions options;
+        if (onLine)
+            options.parallelFiles = 1; // the hook acts between one file and the next
+        CopyCheckedFiles(
+            tree, chosen,
+            [&](std::string_view line) {
+                log.push_back(test::Slashes(std::string(line)));
+                if (onLine)
+                    onLine(log.back());
+            },
+            options);
+        return log;
+    }
+
+    // Every name in folder, to find stray temporary files.
+    static std::vector<std::string> Names(const fs::path& path)
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(path))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    test::TempFolder folder;
+    std::string project;
+    ComponentTree tree;
+    std::string dest;
+};
+
+TEST_F(CopyAmidFailuresTest, PlainFileWhereATargetFolderMustGo)
+{
+    folder.Write("out/Core/Em", "in the way");
+    EXPECT_EQ(Copy(dest), ExpectedLog({"Core/Em/x.c", "Core/Em/sub/y.h"}));
+    EXPECT_EQ(test::ReadText(dest + "/Core/Em"), "in the way");
+}
+
+TEST_F(CopyAmidFailuresTest, TargetThatIsAFolder)
+{
+    folder.Write("out/Core/Em/x.c/kept", "kept");
+    EXPECT_EQ(Copy(dest), ExpectedLog({"Core/Em/x.c"}));
+    EXPECT_EQ(test::ReadText(dest + "/Core/Em/x.c/kept"), "kept");
+    EXPECT_EQ(Names(dest + "/Core/Em"), (std::vector<std::string>{"sub", "x.c"}));
+}
+
+TEST_F(CopyAmidFailuresTest, TargetThatIsASymlinkLeadingOutIsReplaced)
+{
+    TARNWICK_SKIP_WITHOUT_SYMLINKS();
+    const std::string outside = folder.Write("outside.c", "not to be touched");
+    fs::create_directories(dest + "/Core/Em");
+    fs::create_symlink(outside, dest + "/Core/Em/x.c");
+    EXPECT_EQ(Copy(dest), ExpectedLog({}));
+    EXPECT_EQ(test::ReadText(outside), "not to be touched");
+    EXPECT_FALSE(fs::is_symlink(dest + "/Core/Em/x.c"));
+    EXPECT_EQ(test::ReadText(dest + "/Core/Em/x.c"), "x source");
+}
+
+TEST_F(CopyAmidFailuresTest, SourceThatIsASymlinkGivesItsContents)
+{
+    TARNWICK_SKIP_WITHOUT_SYMLINKS();
+    const std::string outside = folder.Write("outside.c", "linked contents");
+    const std::string source = folder.text() + "proj/Core/Em/x.c";
+    fs::remove(source);
+    fs::create_symlink(outside, source);
+
+    EXPECT_EQ(Copy(dest), ExpectedLog({}));
+    EXPECT_FALSE(fs::is_symlink(dest + "/Core/Em/x.c"));
+    EXPECT_EQ(test::ReadText(dest + "/Core/Em/x.c"), "linked contents");
+
+    // Onto the project folder itself: the link is its own target, and what it leads to
+    // is neither written nor replaced.
+    dest = folder.text() + "proj";
+    EXPECT_EQ(Copy(dest), ExpectedLog({}));
+    EXPECT_TRUE(fs::is_symlink(source));
+    EXPECT_EQ(test::ReadText(outside), "linked contents");
+}
+
+TEST_F(CopyAmidFailuresTest, SourceThatVanishesDuringTheWalk)
+{
+    // Another program removes y.h and Tail's sources while x.c is being copied.
+    const auto vanish = [&](std::string_view line) {
+        if (line.find("/x.c") != std::string_view::npos) {
+            fs::remove(folder.text() + "proj/Core/Em/sub/y.h");
+            fs::remove_all(folder.text() + "proj/Tail");
+        }
+    };
+    EXPECT_EQ(Copy(dest, vanish), ExpectedLog({"Core/Em/sub/y.h", "Tail/t.c"}));
+    EXPECT_EQ(Names(dest + "/Core/Em/sub"), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(dest + "/Tail/t.c"));
 }
 
 } // namespace

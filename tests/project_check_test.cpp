@@ -34,6 +34,7 @@ TEST(CheckProject, SoundProjectHasNoProblem)
 
 TEST(CheckProject, FindsEveryProblemOfAFaultyProject)
 {
+    TARNWICK_SKIP_WITHOUT_SYMLINKS();
     test::TempFolder folder;
     const std::string project = folder.Write("p.veb", "[PROJECT]\r\n[FILES]\r\n"
                                                       "\"A.cif\" = \"1\"\r\n"       // 3

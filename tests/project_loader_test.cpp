@@ -4,8 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+#include <sys/stat.h>
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 namespace tarnwick {
 namespace {
+
+namespace fs = std::filesystem;
 
 struct Loaded {
     tCIFFiles table;
@@ -19,7 +29,7 @@ Loaded Load(const std::string& projectPath, tCIFFiles table = {})
     try {
         LoadProject(projectPath, loaded.table, [&](std::string_view line) { loaded.log.emplace_back(line); });
     } catch (const Error& error) {
-        loaded.error = error.what();
+        loaded.error = test::Slashes(error.what());
     }
     return loaded;
 }
@@ -44,8 +54,8 @@ TEST(LoadProject, WorkedExample)
     EXPECT_EQ(loaded.log, (std::vector<std::string>{"Parsing " + project, "Parsing Core\\Widget.cif",
                                                      "Parsing Core\\Timer.cif"}));
     ASSERT_EQ(loaded.table.size(), 2u);
-    EXPECT_EQ(loaded.table[0].FileName, folder.text() + "Core/Widget.cif");
-    EXPECT_EQ(loaded.table[1].FileName, folder.text() + "Core/Timer.cif");
+    EXPECT_EQ(test::Slashes(loaded.table[0].FileName), folder.text() + "Core/Widget.cif");
+    EXPECT_EQ(test::Slashes(loaded.table[1].FileName), folder.text() + "Core/Timer.cif");
     EXPECT_EQ(loaded.table[1].Files, (std::vector<tFiles>{{"\"timer.c\"", ""}}));
     EXPECT_EQ(loaded.table[0].Parts[0].Index, 1); // a single part is linked as any other
 }
@@ -65,14 +75,38 @@ TEST(LoadProject, LinksAfterReadingEverything)
     EXPECT_EQ(loaded.table[0].Parts[1].Index, 1);
 }
 
-TEST(LoadProject, EmptyFilesSectionGivesAnEmptyTableAndAWord)
+TEST(LoadProject, ContentWithNoFilesEntryGivesAnEmptyTableAndAWord)
 {
-    test::TempFolder folder;
-    const std::string project = folder.Write("p.veb", "[PROJECT]\n[FILES]\n");
-    const Loaded loaded = Load(project, tCIFFiles(3));
-    EXPECT_EQ(loaded.log, (std::vector<std::string>{"Parsing " + project, "This may not be a project file: " +
-                                                                             project + " lists no [FILES] entry"}));
-    EXPECT_TRUE(loaded.table.empty());
+    // Bytes from 1 to 255 in a fixed jumble, as an executable or an image holds them.
+    std::string binary;
+    for (uint32_t state = 12345; binary.size() < 65536;) {
+        state = state * 1103515245 + 12345;
+        binary.push_back(static_cast<char>(1 + (state >> 16) % 255));
+    }
+    ASSERT_EQ(binary.find('\0'), std::string::npos);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    // The last two list a component that does not exist behind a NUL: reading past the
+    // NUL would make the open fail.
+    const std::string listing = "\r\n[PROJECT]\r\n[FILES]\r\nmissing 1\r\n";
+    const std::vector<Case> cases = {
+        {"an empty [FILES] section", "[PROJECT]\n[FILES]\n"},
+        {"binary bytes", binary},
+        {"NUL in the first byte", std::string(1, '\0') + listing},
+        {"binary with a NUL after its header", std::string("\x7f" "ELF\x02\x01\x01\0", 8) + binary + listing},
+    };
+    for (const Case& c : cases) {
+        test::TempFolder folder;
+        const std::string project = folder.Write("p.veb", c.bytes);
+        const Loaded loaded = Load(project, tCIFFiles(3));
+        EXPECT_EQ(loaded.error, "") << c.name;
+        EXPECT_EQ(loaded.log, (std::vector<std::string>{"Parsing " + project, "This may not be a project file: " +
+                                                                                 project + " lists no [FILES] entry"}))
+            << c.name;
+        EXPECT_TRUE(loaded.table.empty()) << c.name;
+    }
 }
 
 TEST(LoadProject, ComponentFileOpenedAsAProjectIsOpenedWithAWord)
@@ -133,6 +167,9 @@ TEST(LoadProject, SecondProjectReplacesTheFirst)
 
 TEST(LoadProject, FindsWindowsCasedComponents)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "the file system ignores letter case: the path opens as written";
+#endif
     test::TempFolder folder;
     const std::string project = folder.Write("p.veb", "[PROJECT]\n[FILES]\n\"CORE\\widget.CIF\" 1\n");
     const std::string actual = folder.Write("Core/Widget.cif", ComponentText("W"));
@@ -145,6 +182,9 @@ TEST(LoadProject, FindsWindowsCasedComponents)
 
 TEST(LoadProject, AmbiguousCaseIsNotGuessed)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "names that differ only in letter case cannot sit side by side";
+#endif
     test::TempFolder folder;
     const std::string project = folder.Write("p.veb", "[PROJECT]\n[FILES]\n\"CORE\\w.cif\" 1\n");
     folder.Write("Core/w.cif", ComponentText("W"));
@@ -152,6 +192,83 @@ TEST(LoadProject, AmbiguousCaseIsNotGuessed)
 
     const Loaded loaded = Load(project);
     EXPECT_EQ(loaded.error, "Cannot open file \"" + folder.text() + "CORE/w.cif\". No such file or directory");
+}
+
+#ifndef _WIN32
+// Named pipes, /dev/zero and fork are POSIX's: on Windows these cases do not arise.
+
+// Opens projectPath in a child process and returns the error the open ended with, so
+// that an open that would never end fails the test instead of hanging the run.
+std::string OpenErrorInChild(const std::string& projectPath)
+{
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        ::alarm(20);
+        const Loaded loaded = Load(projectPath);
+        const std::string message = loaded.error.empty() ? "opened" : loaded.error;
+        const ssize_t written = ::write(pipeFds[1], message.data(), message.size());
+        ::_exit(written == static_cast<ssize_t>(message.size()) ? 0 : 1);
+    }
+    ::close(pipeFds[1]);
+    std::string message;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        message.append(buffer, static_cast<size_t>(got));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFSIGNALED(status))
+        return "the open was ended by signal " + std::to_string(WTERMSIG(status));
+    return message;
+}
+
+TEST(LoadProject, ComponentThatIsNoFileStopsTheOpen)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"a folder", [](const fs::path& path) { fs::create_directory(path); }, "Is a directory"},
+        // Opening a pipe that nobody writes to would wait for ever.
+        {"a named pipe", [](const fs::path& path) { ::mkfifo(path.c_str(), 0600); }, "Not a regular file"},
+        // A device that never ends would be read until memory runs out.
+        {"an endless device", [](const fs::path& path) { fs::create_symlink("/dev/zero", path); },
+         "Not a regular file"},
+    };
+    for (const Case& c : cases) {
+        test::TempFolder folder;
+        const std::string project = folder.Write("p.veb", "[PROJECT]\n[FILES]\n\"comp\" 1\n");
+        c.make(folder.path() / "comp");
+        EXPECT_EQ(OpenErrorInChild(project), "Cannot open file \"" + folder.text() + "comp\". " + c.reason)
+            << c.name;
+    }
+}
+#endif
+
+// Run apart from the quick cases: ctest -LE slow leaves it out.
+TEST(LoadProjectSlow, TwoHundredMegabyteProjectIsReadToItsEnd)
+{
+    test::TempFolder folder;
+    const std::string project = folder.text() + "big.veb";
+    {
+        std::string block = "[PROJECT]\r\n";
+        while (block.size() < (1u << 20))
+            block += "NAME = \"Widget Core\"\r\n";
+        std::ofstream out(project, std::ios::binary);
+        for (int i = 0; i < 200; ++i)
+            out.write(block.data(), static_cast<std::streamsize>(block.size()));
+        out << "[FILES]\r\n\"last.cif\" 1\r\n";
+    }
+    ASSERT_GT(fs::file_size(project), 200u << 20);
+    folder.Write("last.cif", "REFNAME Last\n");
+    EXPECT_EQ(test::Outline(test::Open(project).tree),
+              "big.veb = " + project + "\n  Last = " + folder.text() + "last.cif\n");
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "test_files.h"
 
+#include "tree/tree_builder.h"
+
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -38,7 +40,23 @@ std::string TempFolder::Write(const std::string& relativePath, std::string_view 
     std::filesystem::create_directories(full.parent_path());
     std::ofstream out(full, std::ios::binary | std::ios::trunc);
     out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    return full.string();
+    return full.generic_string();
+}
+
+std::string Slashes(std::string text)
+{
+#ifdef _WIN32
+    std::string slashed;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool backslash = text[i] == '\\';
+        slashed.push_back(backslash ? '/' : text[i]);
+        if (backslash && i + 1 < text.size() && text[i + 1] == '\\')
+            ++i; // a backslash as JSON writes it
+    }
+    return slashed;
+#else
+    return text;
+#endif
 }
 
 std::string ReadText(const std::filesystem::path& path)
@@ -47,6 +65,32 @@ std::string ReadText(const std::filesystem::path& path)
     std::ostringstream content;
     content << in.rdbuf();
     return content.str();
+}
+
+std::string CopyDemoProject(const TempFolder& folder)
+{
+    std::filesystem::copy(TARNWICK_TEST_DATA "/Demo", folder.path() / "Demo", std::filesystem::copy_options::recursive);
+    return folder.text() + "Demo/Demo.veb";
+}
+
+std::string Outline(const ComponentTree& tree)
+{
+    std::string outline;
+    tree.ForEachPreOrder([&](NodeId node) {
+        int depth = 0;
+        for (NodeId up = tree.Parent(node); up != kNoNode; up = tree.Parent(up))
+            ++depth;
+        outline += std::string(2 * depth, ' ') + std::string(tree.Text(node)) + " = " + Slashes(tree.Path(node)) + "\n";
+    });
+    return outline;
+}
+
+Opened Open(const std::string& projectPath)
+{
+    Opened opened;
+    tCIFFiles table;
+    opened.tree = OpenProject(projectPath, table, [&](std::string_view line) { opened.log.emplace_back(line); });
+    return opened;
 }
 
 } // namespace tarnwick::test

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#if __has_include(<iconv.h>)
 #include <iconv.h>
+#define TARNWICK_TEST_ICONV 1
+#endif
 #include <optional>
 #include <sstream>
 #include <string>
@@ -66,6 +69,7 @@ TEST(AppendJsonString, KeepsUtf8AndReadsOtherBytesAsWindows1252)
         EXPECT_EQ(JsonString(c.bytes), c.json) << c.name;
 }
 
+#ifdef TARNWICK_TEST_ICONV
 // Converts with the C library's iconv, which knows both encodings on its own.
 class Iconv {
 public:
@@ -98,6 +102,15 @@ public:
 private:
     iconv_t cd_;
 };
+#else
+// MinGW's C library has no iconv: the cases that need it are skipped there.
+class Iconv {
+public:
+    Iconv(const char*, const char*) {}
+    bool Usable() const { return false; }
+    std::optional<std::string> Convert(const std::string&) { return std::nullopt; }
+};
+#endif
 
 TEST(AppendJsonString, LoneBytesFollowTheCodePage)
 {

@@ -2,7 +2,7 @@
 // folder, and prints how long the copy took from the press of "Copy To ..." until the
 // window had its summary line; bench/gui/window_vs_cli.sh sets it against tarnwick-cli.
 // Usage: copy_bench PROJECT DEST
-#include "app/dialogs.h"
+#include "app/testing/answering_dialogs.h"
 #include "app/unit1.h"
 
 #include <QApplication>
@@ -11,22 +11,6 @@
 #include <QTest>
 
 #include <cstdio>
-
-namespace {
-
-class Answers : public tarnwick::Dialogs {
-public:
-    Answers(QString project, QString destination) : project_(std::move(project)), destination_(std::move(destination)) {}
-    std::optional<QString> ChooseProjectFile(QWidget*) override { return project_; }
-    std::optional<QString> ChooseFolder(QWidget*) override { return destination_; }
-    void ShowError(QWidget*, const QString& message) override { qFatal("error: %s", qPrintable(message)); }
-
-private:
-    QString project_;
-    QString destination_;
-};
-
-} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -38,7 +22,9 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "usage: copy_bench PROJECT DEST\n");
         return 2;
     }
-    Answers dialogs(args[1], args[2]);
+    tarnwick::testing::AnsweringDialogs dialogs;
+    dialogs.projectFiles.push_back(args[1]);
+    dialogs.folders.push_back(args[2]);
     tarnwick::TForm1 form(dialogs);
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
@@ -51,6 +37,8 @@ int main(int argc, char* argv[])
     form.Button2Click();
     QApplication::processEvents();
     const qint64 elapsed = timer.nsecsElapsed();
+    if (!dialogs.errors.isEmpty())
+        qFatal("error: %s", qPrintable(dialogs.errors.join('\n')));
     const QString last = form.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->toPlainText().section('\n', -1);
     std::printf("%.3f\t%s\n", static_cast<double>(elapsed) / 1e9, qPrintable(last));
     return 0;

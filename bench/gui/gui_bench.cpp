@@ -1,14 +1,16 @@
 // Opens a generated project of about half a million nodes in the real window on the
 // offscreen platform, then clicks the project node's check box twice (check all, uncheck
-// all), and prints how long each took until the window had repainted.
-#include "app/dialogs.h"
+// all), finds the last node, and expands and collapses everything below the project
+// node; prints how long each took until the window had repainted.
+#include "app/testing/answering_dialogs.h"
+#include "app/testing/check_box_geometry.h"
 #include "app/unit1.h"
-#include "tests/app/check_box_geometry.h"
 #include "tree/tree_builder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,19 +22,6 @@ namespace {
 
 constexpr int kComponents = 2500;
 constexpr int kFilesPerComponent = 200;
-
-class ChosenProject : public tarnwick::Dialogs {
-public:
-    explicit ChosenProject(QString path) : path_(std::move(path)) {}
-    std::optional<QString> ChooseProjectFile(QWidget*) override { return path_; }
-    void ShowError(QWidget*, const QString& message) override
-    {
-        std::fprintf(stderr, "error: %s\n", qPrintable(message));
-    }
-
-private:
-    QString path_;
-};
 
 void WriteFile(const QString& path, const QByteArray& bytes)
 {
@@ -75,7 +64,8 @@ int main(int argc, char* argv[])
             qFatal("cannot make a temporary folder");
         projectPath = WriteProject(folder.path());
     }
-    ChosenProject dialogs(projectPath);
+    tarnwick::testing::AnsweringDialogs dialogs;
+    dialogs.projectFiles.push_back(projectPath);
 
     tarnwick::TForm1 form(dialogs);
     form.show();
@@ -88,6 +78,8 @@ int main(int argc, char* argv[])
     form.Button1Click();
     QApplication::processEvents();
     const qint64 openMs = timer.elapsed();
+    for (const QString& error : dialogs.errors)
+        std::fprintf(stderr, "error: %s\n", qPrintable(error));
     std::printf("window: open of %zu nodes\t%lld ms\n", form.Tree().Count(), static_cast<long long>(openMs));
 
     // The same open without the window, to tell the core's share from the view's.
@@ -95,8 +87,7 @@ int main(int argc, char* argv[])
         tarnwick::tCIFFiles CIFFiles;
         timer.restart();
         const tarnwick::ComponentTree tree =
-            tarnwick::OpenProject(QFile::encodeName(dialogs.ChooseProjectFile(nullptr).value()).toStdString(),
-                                  CIFFiles, [](std::string_view) {});
+            tarnwick::OpenProject(QFile::encodeName(projectPath).toStdString(), CIFFiles, [](std::string_view) {});
         std::printf("window: of which the core's load and build\t%lld ms\n", static_cast<long long>(timer.elapsed()));
     }
 
@@ -112,11 +103,39 @@ int main(int argc, char* argv[])
                     static_cast<long long>(clickMs), static_cast<long long>(changes.count()));
     }
 
-    // The model serving a screenful of rows: one full repaint of the tree.
-    view->expandToDepth(1);
-    QApplication::processEvents();
+    // Find: a step to the last node, which scans the whole tree and opens its branch, and
+    // a step from there round to the same node.
+    tarnwick::NodeId last = form.Tree().GetFirstNode();
+    for (tarnwick::NodeId node = last; node != tarnwick::kNoNode; node = form.Tree().NextPreOrder(node))
+        last = node;
+    view->setCurrentIndex(project);
+    QTest::keyClick(&form, Qt::Key_F, Qt::ControlModifier);
+    auto* find = form.findChild<QLineEdit*>(QStringLiteral("FindBar"));
+    find->setText(QString::fromStdString(std::string(form.Tree().Text(last))));
+    for (const char* what : {"to the last node", "round to it again"}) {
+        timer.restart();
+        QTest::keyClick(find, Qt::Key_Return);
+        QApplication::processEvents();
+        std::printf("window: find step %s\t%lld ms\n", what, static_cast<long long>(timer.elapsed()));
+    }
+    find->setText(QStringLiteral("no node is named this"));
     timer.restart();
-    view->viewport()->repaint();
-    std::printf("window: repaint of a screenful of rows\t%lld ms\n", static_cast<long long>(timer.elapsed()));
+    QTest::keyClick(find, Qt::Key_Return);
+    QApplication::processEvents();
+    std::printf("window: find step that matches nothing (the whole tree)\t%lld ms\n",
+                static_cast<long long>(timer.elapsed()));
+    QTest::keyClick(find, Qt::Key_Escape);
+
+    // Expand all below and Collapse all below on the project node, from its shortcuts.
+    view->collapseAll();
+    view->setCurrentIndex(project);
+    QApplication::processEvents();
+    for (const auto& [what, key] : {std::pair{"expand all below the project node", Qt::Key_Right},
+                                    std::pair{"collapse all below the project node", Qt::Key_Left}}) {
+        timer.restart();
+        QTest::keyClick(view, key, Qt::ControlModifier);
+        QApplication::processEvents();
+        std::printf("window: %s\t%lld ms\n", what, static_cast<long long>(timer.elapsed()));
+    }
     return 0;
 }

@@ -51,7 +51,7 @@ private slots:
 void AboutBoxTest::showsTheMajorVersionOfItsOwnProgram()
 {
     Windows w;
-    // This test program carries the version record as the real one does: 1.0.0.0.
+    // The project version is 1.0.0.0.
     QCOMPARE(w.Form1.GetBuildInfo(), QStringLiteral("1"));
     QCOMPARE(w.Find("Version")->text(), QStringLiteral("Version: 1"));
     QCOMPARE(w.Find("ProductName")->text(), QStringLiteral("Tarnwick Analyser"));

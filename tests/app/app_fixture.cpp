@@ -5,35 +5,10 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <filesystem>
 #include <vector>
 
 namespace tarnwick::testing {
-
-namespace {
-
-std::optional<QString> Next(std::deque<std::optional<QString>>& answers, int& unexpected)
-{
-    std::optional<QString> answer;
-    if (answers.empty()) {
-        ++unexpected;
-    } else {
-        answer.swap(answers.front());
-        answers.pop_front();
-    }
-    return answer;
-}
-
-} // namespace
-
-std::optional<QString> AnsweringDialogs::ChooseProjectFile(QWidget*) { return Next(projectFiles, unexpectedQuestions); }
-
-std::optional<QString> AnsweringDialogs::ChooseFolder(QWidget*) { return Next(folders, unexpectedQuestions); }
-
-void AnsweringDialogs::ShowError(QWidget*, const QString& message) { errors.append(message); }
-
-void AnsweringDialogs::ShowModal(QDialog& dialog) { shownModally.append(&dialog); }
-
-void AnsweringDialogs::OpenUrl(const QUrl& url) { openedUrls.append(url); }
 
 QStringList Outline(const QAbstractItemModel& model)
 {
@@ -60,15 +35,11 @@ void WriteFile(const QString& path, const QByteArray& bytes)
 
 QString WriteDemoProject(const QString& folder)
 {
-    WriteFile(folder + "/Demo.veb", "[PROJECT]\r\n[FILES]\r\n\"Core\\Widget.cif\" = \"1\"\r\n\"Core\\Timer.cif\" = \"1\"\r\n");
-    WriteFile(folder + "/Core/Widget.cif", "<COMPONENT>\r\nCATEGORY = Driver\r\nLOCALROOT = \"Core\\Widget\"\r\n"
-                                           "REFNAME = \"Widget.Core\"\r\n[FILES]\r\n\"widget.c\"\r\n\"widget.h\"\r\n"
-                                           "[PARTS]\r\n\"Widget.Timer\"\r\n\"Widget.Timer\"\r\n<ENDCOMPONENT>\r\n");
-    WriteFile(folder + "/Core/Timer.cif", "<COMPONENT>\r\nCATEGORY = ModulePart\r\nLOCALROOT = \"Core\\Timer\"\r\n"
-                                          "REFNAME = \"Widget.Timer\"\r\n[FILES]\r\n\"timer.c\"\r\n<ENDCOMPONENT>\r\n");
-    WriteFile(folder + "/Core/Widget/widget.c", "int widget;\n");
-    WriteFile(folder + "/Core/Widget/widget.h", "extern int widget;\n");
-    WriteFile(folder + "/Core/Timer/timer.c", "int timer;\n");
+    std::error_code failed;
+    std::filesystem::copy(TARNWICK_TEST_DATA "/Demo", QFile::encodeName(folder).toStdString(),
+                          std::filesystem::copy_options::recursive, failed);
+    if (failed)
+        qFatal("cannot copy the demo project: %s", failed.message().c_str());
     return folder + "/Demo.veb";
 }
 

@@ -1,6 +1,6 @@
+#include "app/testing/check_box_geometry.h"
 #include "app/unit1.h"
 #include "tests/app/app_fixture.h"
-#include "tests/app/check_box_geometry.h"
 
 #include <QDialog>
 #include <QDir>

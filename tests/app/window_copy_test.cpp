@@ -1,7 +1,7 @@
 #include "app/dialogs.h"
+#include "app/testing/check_box_geometry.h"
 #include "app/unit1.h"
 #include "tests/app/app_fixture.h"
-#include "tests/app/check_box_geometry.h"
 
 #include <QApplication>
 #include <QLineEdit>

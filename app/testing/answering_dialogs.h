@@ -1,0 +1,36 @@
+#pragma once
+
+#include "app/dialogs.h"
+
+#include <QDialog>
+#include <QList>
+#include <QStringList>
+#include <QUrl>
+
+#include <deque>
+
+namespace tarnwick::testing {
+
+// Answers the windows' questions from queues filled beforehand, and records what was
+// shown, so that tests, benchmarks and the screenshot drive the windows without a user.
+// A question with no answer queued counts as a cancel and is recorded as unexpected.
+class AnsweringDialogs : public Dialogs {
+public:
+    std::deque<std::optional<QString>> projectFiles;
+    std::deque<std::optional<QString>> folders;
+    std::deque<std::optional<QString>> selectionFiles;
+
+    QStringList errors;
+    QList<QDialog*> shownModally;
+    QList<QUrl> openedUrls;
+    int unexpectedQuestions = 0;
+
+    std::optional<QString> ChooseProjectFile(QWidget* parent) override;
+    std::optional<QString> ChooseFolder(QWidget* parent) override;
+    std::optional<QString> ChooseSelectionFile(QWidget* parent, bool forSaving) override;
+    void ShowError(QWidget* parent, const QString& message) override;
+    void ShowModal(QDialog& dialog) override;
+    void OpenUrl(const QUrl& url) override;
+};
+
+} // namespace tarnwick::testing
