@@ -8,6 +8,8 @@ namespace tarnwick {
 // their number in stop instead of ending the process, so that the copy can drop the
 // file in progress, print its summary and end; at other times they end it as usual.
 // SIGXFSZ is ignored, so that a write past the file-size limit fails like a full disk.
+// On Windows, Ctrl+C and Ctrl+Break count as SIGINT and the closing of the console as
+// SIGTERM.
 void InstallStopHandlers(std::atomic<int>& stop);
 
 // Marks the time a copy runs, for the handlers above.

@@ -8,10 +8,8 @@
 #include "reader/paths.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <condition_variable>
 #include <deque>
-#include <fcntl.h>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -76,9 +74,9 @@ private:
     {
         progress_.filesTotal = CountCopySteps(tree_);
         ForEachCopyStep(tree_, chosenFolder_, [this](const CopyStep& step) {
-            struct stat info {};
-            if (::stat(step.source.c_str(), &info) == 0)
-                progress_.bytesTotal += static_cast<uint64_t>(info.st_size);
+            FileStatus info {};
+            if (StatusOf(step.source, info) == 0)
+                progress_.bytesTotal += FileSize(info);
         });
     }
 
@@ -253,7 +251,7 @@ private:
         return outcome;
     }
 
-    Outcome CopyFoundOne(const CopyStep& step, const struct stat& source, int sourceError,
+    Outcome CopyFoundOne(const CopyStep& step, const FileStatus& source, int sourceError,
                          const FileCopyControl& control)
     {
         const auto refuse = [](std::string reason) { return Outcome{Outcome::Kind::Refused, std::move(reason), {}}; };
@@ -268,8 +266,8 @@ private:
             return refuse("a symbolic link stands on the way into the chosen folder");
         if (sourceError != 0)
             return fail(ErrorText(sourceError));
-        if (!S_ISREG(source.st_mode))
-            return fail(S_ISDIR(source.st_mode) ? ErrorText(EISDIR) : "not a regular file");
+        if (!IsRegularFile(source))
+            return fail(IsFolder(source) ? ErrorText(kErrorIsAFolder) : "not a regular file");
         if (options_.refuseOutsideSources && LeadsOutside(step.source))
             return refuse("its real path leads outside the project folder");
         if (!folder.fd)
@@ -300,7 +298,7 @@ private:
     {
         std::call_once(rootOnce_, [this] {
             std::error_code ec;
-            std::filesystem::create_directories(chosenFolder_, ec);
+            std::filesystem::create_directories(FileSystemPath(chosenFolder_), ec);
             root_.emplace(chosenFolder_);
         });
         return *root_;

@@ -6,10 +6,7 @@
 #include "copy/source_checks.h"
 #include "reader/paths.h"
 
-#include <cerrno>
-#include <fcntl.h>
 #include <filesystem>
-#include <unistd.h>
 #include <unordered_map>
 
 namespace tarnwick {
@@ -49,25 +46,25 @@ std::vector<PlannedCopy> PlanCopy(const ComponentTree& tree, const std::string& 
     OutsideSourceCheck outsideCheck(ExtractFilePath(tree.Path(first)));
     // The source each target would hold by then: a node met again in a shared part is
     // judged against what the copy wrote there moments before, not against the disk.
-    std::unordered_map<std::string, struct stat> written;
+    std::unordered_map<std::string, FileStatus> written;
 
     const size_t projectFolderLength = ProjectFolderLength(tree);
     ForEachCopyStep(tree, chosenFolder, [&](const CopyStep& walked) {
         // A source found with other letter case than written is copied as found.
         const FoundSource found = FindSource(
             walked, [&](const std::string& path) { return resolver.Resolve(path); }, chosenFolder, projectFolderLength);
-        const struct stat& source = found.info;
+        const FileStatus& source = found.info;
         const CopyStep& step = found.found ? *found.found : walked;
         PlannedCopy& planned = plan.emplace_back(PlannedCopy{PlannedAction::Refused, step.source, step.target, {}});
         if (!step.inside) {
             planned.reason = "the target would lie outside the chosen folder";
             return;
         }
-        if (found.error != 0 || !S_ISREG(source.st_mode)) {
-            planned.action = found.error == ENOENT ? PlannedAction::Missing : PlannedAction::Failed;
-            planned.reason = found.error != 0           ? ErrorText(found.error)
-                             : S_ISDIR(source.st_mode) ? ErrorText(EISDIR)
-                                                       : "not a regular file";
+        if (found.error != 0 || !IsRegularFile(source)) {
+            planned.action = IsNotFound(found.error) ? PlannedAction::Missing : PlannedAction::Failed;
+            planned.reason = found.error != 0  ? ErrorText(found.error)
+                             : IsFolder(source) ? ErrorText(kErrorIsAFolder)
+                                                : "not a regular file";
             return;
         }
         const DestinationRoot::Folder folder = root.Open(step.relativeFolder, false);
@@ -78,7 +75,7 @@ std::vector<PlannedCopy> PlanCopy(const ComponentTree& tree, const std::string& 
         }
         if (folder.fd)
             target = LookAtTarget(folder.fd.get(), step.fileName, source);
-        else if (folder.error != ENOENT)
+        else if (!IsNotFound(folder.error))
             target = {TargetKind::Unknown, folder.error};
 
         if (folder.fd && projectSources.HoldsTarget(folder.fd.get(), step.fileName)) {
@@ -87,8 +84,8 @@ std::vector<PlannedCopy> PlanCopy(const ComponentTree& tree, const std::string& 
         }
         const auto earlier = written.find(step.target);
         if (earlier != written.end()) {
-            const bool same = SameSizeAndTime(source, earlier->second) ||
-                              (source.st_dev == earlier->second.st_dev && source.st_ino == earlier->second.st_ino);
+            const bool same =
+                SameSizeAndTime(source, earlier->second) || IdentityOf(source) == IdentityOf(earlier->second);
             target = {same ? TargetKind::Unchanged : TargetKind::Differs};
         }
         switch (target.kind) {
@@ -121,13 +118,13 @@ std::string DestinationProblem(const std::string& chosenFolder)
 {
     // The nearest folder that exists is the one a copy would write in first.
     std::error_code ec;
-    fs::path folder = fs::absolute(chosenFolder, ec);
+    fs::path folder = fs::absolute(FileSystemPath(chosenFolder), ec);
     while (!folder.empty() && !fs::exists(folder, ec) && folder.has_relative_path())
         folder = folder.parent_path();
     if (!fs::is_directory(folder, ec))
-        return folder.string() + ": " + ErrorText(ENOTDIR);
-    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
-        return folder.string() + ": " + ErrorText(errno);
+        return PathText(folder) + ": " + ErrorText(kErrorNotAFolder);
+    if (const int error = WritableFolderError(PathText(folder)); error != 0)
+        return PathText(folder) + ": " + ErrorText(error);
     return {};
 }
 

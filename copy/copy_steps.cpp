@@ -3,27 +3,30 @@
 #include "reader/paths.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
 
 namespace tarnwick {
 
-namespace fs = std::filesystem;
-
 namespace {
+
+// Where the levels of a folder below the chosen one part: the native separator, and on
+// Windows the slash, which means the same there.
+bool IsLevelSeparator(char ch) { return ch == kPathSeparator || ch == '/'; }
 
 // The folder below the chosen one that text leads to, lexically normal; false when its
 // ".." levels lead out of it.
 bool NormalRelativeFolder(std::string_view text, std::string& relative)
 {
-    while (!text.empty() && text.front() == '/')
+    while (!text.empty() && IsLevelSeparator(text.front()))
         text.remove_prefix(1); // a separator doubled where the folders join
-    while (!text.empty() && text.back() == '/')
+    while (!text.empty() && IsLevelSeparator(text.back()))
         text.remove_suffix(1);
     // Most folders have no empty, "." or ".." level and are normal as they stand.
     bool plain = true;
     for (size_t start = 0; plain && start <= text.size();) {
-        const size_t end = std::min(text.find('/', start), text.size());
+        size_t end = start;
+        while (end < text.size() && !IsLevelSeparator(text[end]))
+            ++end;
         const std::string_view level = text.substr(start, end - start);
         plain = !level.empty() && level != "." && level != "..";
         start = end + 1;
@@ -32,17 +35,17 @@ bool NormalRelativeFolder(std::string_view text, std::string& relative)
         relative.assign(text);
         return true;
     }
-    relative = fs::path(text).lexically_normal().generic_string();
-    if (relative == "." )
+    relative = PathText(FileSystemPath(std::string(text)).lexically_normal());
+    if (relative == ".")
         relative.clear();
-    while (!relative.empty() && relative.back() == '/')
+    while (!relative.empty() && IsLevelSeparator(relative.back()))
         relative.pop_back();
-    return relative != ".." && relative.rfind("../", 0) != 0;
+    return relative != ".." && relative.rfind(std::string("..") + kPathSeparator, 0) != 0;
 }
 
 } // namespace
 
-std::string DestinationText(const std::string& chosenFolder) { return chosenFolder + "/"; }
+std::string DestinationText(const std::string& chosenFolder) { return chosenFolder + kPathSeparator; }
 
 CopyStep MakeCopyStep(NodeId node, std::string source, const std::string& chosenFolder, size_t projectFolderLength)
 {
@@ -65,13 +68,11 @@ FoundSource FindSource(const CopyStep& walked, const std::function<std::string(c
                        const std::string& chosenFolder, size_t projectFolderLength)
 {
     FoundSource source;
-    if (::stat(walked.source.c_str(), &source.info) == 0)
-        return source;
-    source.error = errno;
-    if (source.error != ENOENT)
+    source.error = StatusOf(walked.source, source.info);
+    if (source.error == 0 || !IsNotFound(source.error))
         return source;
     std::string path = resolve(walked.source);
-    if (path != walked.source && ::stat(path.c_str(), &source.info) == 0) {
+    if (path != walked.source && StatusOf(path, source.info) == 0) {
         source.error = 0;
         source.found = MakeCopyStep(walked.node, std::move(path), chosenFolder, projectFolderLength);
     }

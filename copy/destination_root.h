@@ -1,6 +1,6 @@
 #pragma once
 
-#include "copy/unique_fd.h"
+#include "copy/file_system.h"
 
 #include <string>
 #include <string_view>
@@ -14,13 +14,13 @@ class DestinationRoot {
 public:
     explicit DestinationRoot(const std::string& chosenFolder);
 
-    // 0 when the chosen folder is open, else why it could not be opened (an errno value).
+    // 0 when the chosen folder is open, else why it could not be opened (the system's code).
     int OpenError() const { return openError_; }
 
     struct Folder {
-        UniqueFd fd;              // the folder, for the *at calls; invalid on failure
-        int error = 0;            // errno of the failure
-        bool throughLink = false; // a symbolic link (or a way out) stood on the way
+        UniqueFolder fd;          // the folder, for the calls below it; invalid on failure
+        int error = 0;            // the system's code of the failure
+        bool throughLink = false; // a symbolic link, a junction (or a way out) stood on the way
     };
 
     // The folder at relative below the root, made level by level when create is set and
@@ -31,7 +31,7 @@ public:
 private:
     Folder WalkLevels(std::string_view relative, bool create, bool* created) const;
 
-    UniqueFd root_;
+    UniqueFolder root_;
     int openError_ = 0;
 };
 

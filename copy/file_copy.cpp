@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
-#include <system_error>
 #include <unistd.h>
 
 namespace tarnwick {
@@ -133,8 +132,6 @@ DataResult CopyData(int in, int out, const struct stat& source, const FileCopyCo
 FileCopyResult Failure(int error) { return {FileCopyStatus::Failed, ErrorText(error)}; }
 
 } // namespace
-
-std::string ErrorText(int error) { return std::generic_category().message(error); }
 
 bool SameSizeAndTime(const struct stat& a, const struct stat& b)
 {

@@ -3,8 +3,9 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include "copy/file_system.h"
+
 #include <string>
-#include <sys/stat.h>
 
 namespace tarnwick {
 
@@ -20,14 +21,14 @@ enum class TargetKind {
 
 struct TargetLook {
     TargetKind kind;
-    int error = 0;
+    int error = 0; // the system's code
 };
 
 // Whether two files have the same size and modification time, the test that decides
 // that a target is already up to date.
-bool SameSizeAndTime(const struct stat& a, const struct stat& b);
+bool SameSizeAndTime(const FileStatus& a, const FileStatus& b);
 
-TargetLook LookAtTarget(int folderFd, const std::string& name, const struct stat& source);
+TargetLook LookAtTarget(FolderHandle folder, const std::string& name, const FileStatus& source);
 
 enum class FileCopyStatus { Copied, Unchanged, Failed, Cancelled };
 
@@ -41,15 +42,12 @@ struct FileCopyControl {
     std::function<void(uint64_t bytes)> onBytes; // bytes just written, as a large file goes
 };
 
-// Copies the regular file at sourcePath, whose status is source, into the folder folderFd
-// as name. The data goes to a new file that gets the name only once it is complete, with
-// the source's modification time and its permission bits masked by the umask; holes stay
-// holes. A target that already has the source's size and modification time is left
+// Copies the regular file at sourcePath, whose status is source, into folder as name.
+// The data goes to a new file that gets the name only once it is complete, with the
+// source's modification time and (on POSIX systems) its permission bits masked by the
+// umask; holes stay holes on POSIX systems. A target that already has the source's size and modification time is left
 // alone. A source that changes while it is copied is copied once more, then given up.
-FileCopyResult CopyFileInto(const std::string& sourcePath, struct stat source, int folderFd, const std::string& name,
-                            const FileCopyControl& control);
-
-// The system's text for an errno value.
-std::string ErrorText(int error);
+FileCopyResult CopyFileInto(const std::string& sourcePath, FileStatus source, FolderHandle folder,
+                            const std::string& name, const FileCopyControl& control);
 
 } // namespace tarnwick

@@ -1,59 +1,18 @@
 #include "copy/pending_file.h"
 
+#include "copy/temporary_names.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <mutex>
-#include <random>
-#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 
 namespace tarnwick {
 
 namespace {
-
-// Short whatever the target's name, so that a 255-byte name can still be replaced.
-constexpr std::string_view kPrefix = ".tarnwick-";
-constexpr size_t kRandomDigits = 8;
-
-std::string TemporaryName()
-{
-    static std::mutex mutex;
-    static std::mt19937_64 generator{std::random_device{}() ^ (static_cast<uint64_t>(::getpid()) << 32)};
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string name(kPrefix);
-    std::lock_guard lock(mutex);
-    uint64_t bits = generator();
-    for (size_t i = 0; i < kRandomDigits; ++i, bits >>= 4)
-        name.push_back(kDigits[bits & 15]);
-    return name;
-}
-
-bool IsHexDigits(std::string_view text)
-{
-    return !text.empty() && text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
-}
-
-bool IsDecimal(std::string_view text)
-{
-    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
-// Ours: ".tarnwick-" and eight hex digits, or ".<target>.tarnwick-<n>" as earlier
-// versions named them.
-bool IsTemporaryName(std::string_view name)
-{
-    if (name.substr(0, kPrefix.size()) == kPrefix) {
-        const std::string_view rest = name.substr(kPrefix.size());
-        return rest.size() == kRandomDigits && IsHexDigits(rest);
-    }
-    const size_t mark = name.rfind(".tarnwick-");
-    return name.size() > 1 && name[0] == '.' && mark != std::string_view::npos && mark > 1 &&
-           IsDecimal(name.substr(mark + kPrefix.size()));
-}
 
 #if defined(__linux__)
 // A file made with O_TMPFILE gets a name through its /proc link; without /proc mounted
@@ -89,7 +48,7 @@ int RenameNoReplace(int folderFd, const std::string& from, const std::string& to
 
 } // namespace
 
-PendingFile::PendingFile(int folderFd, mode_t mode, int& error) : folderFd_(folderFd)
+PendingFile::PendingFile(FolderHandle folderFd, mode_t mode, int& error) : folderFd_(folderFd)
 {
     error = 0;
 #if defined(__linux__)
@@ -185,7 +144,7 @@ int PendingFile::PublishUnnamed(const std::string& name, bool replace)
 #endif
 }
 
-void RemoveStaleTemporaries(int folderFd)
+void RemoveStaleTemporaries(FolderHandle folderFd)
 {
     const int listFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listFd < 0)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "copy/unique_fd.h"
+#include "copy/file_system.h"
 
 #include <string>
 #include <sys/types.h>
@@ -13,32 +13,40 @@ namespace tarnwick {
 // vanishes with it and a named one is removed by RemoveStaleTemporaries on the next run.
 class PendingFile {
 public:
-    // A file in the folder folderFd, which must stay open as long as this object lives;
-    // mode is masked by the umask as for any new file. error is 0 or an errno value.
-    PendingFile(int folderFd, mode_t mode, int& error);
+    // A file in the folder, which must stay open as long as this object lives; mode is
+    // masked by the umask as for any new file (on Windows a new file takes the folder's
+    // access list instead). error is 0 or the system's code.
+    PendingFile(FolderHandle folder, mode_t mode, int& error);
     ~PendingFile();
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
 
-    int Fd() const { return fd_.get(); }
+    FileHandle Fd() const { return fd_.get(); }
 
     // Closes the file (which must be complete) and gives it name. Something already at
     // name is replaced only when replace is set; a file that appeared there after the
-    // caller looked is then replaced all the same, never written through. 0 or an errno.
+    // caller looked is then replaced all the same, never written through. 0 or the
+    // system's code.
     int Publish(const std::string& name, bool replace);
 
 private:
+#if defined(_WIN32)
+    FolderHandle folder_;
+    UniqueHandle fd_;
+    std::wstring temporaryPath_;
+#else
     int PublishNamed(const std::string& name, bool replace);
     int PublishUnnamed(const std::string& name, bool replace);
 
     int folderFd_;
     UniqueFd fd_;
     std::string temporaryName_; // empty while the file has no name of its own
+#endif
     bool published_ = false;
 };
 
 // Removes the temporary files that runs killed part-way left in the folder; a file that
-// a copy still running is writing is locked by it and stays.
-void RemoveStaleTemporaries(int folderFd);
+// a copy still running is writing is held by it and stays.
+void RemoveStaleTemporaries(FolderHandle folder);
 
 } // namespace tarnwick

@@ -2,7 +2,6 @@
 
 #include "reader/paths.h"
 
-#include <fcntl.h>
 
 namespace tarnwick {
 
@@ -17,22 +16,21 @@ ProjectSources::ProjectSources(const ComponentTree& tree, const std::string& cho
         !RealPathInside(chosenReal, projectReal))
         return;
     tree.ForEachPreOrder([&](NodeId node) {
-        struct stat info {};
-        if (tree.HasPayload(node) && ::stat(tree.Path(node).c_str(), &info) == 0)
-            sources_.insert({info.st_dev, info.st_ino});
+        FileStatus info {};
+        if (tree.HasPayload(node) && StatusOf(tree.Path(node), info) == 0)
+            sources_.insert(IdentityOf(info));
     });
 }
 
-bool ProjectSources::HoldsTarget(int folderFd, const std::string& name) const
+bool ProjectSources::HoldsTarget(FolderHandle folder, const std::string& name) const
 {
-    struct stat target {};
-    return !sources_.empty() && ::fstatat(folderFd, name.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0 &&
-           S_ISREG(target.st_mode) && Contains(target);
+    FileStatus target {};
+    return !sources_.empty() && StatusAt(folder, name, target) == 0 && IsRegularFile(target) && Contains(target);
 }
 
-bool ProjectSources::Contains(const struct stat& file) const
+bool ProjectSources::Contains(const FileStatus& file) const
 {
-    return !sources_.empty() && sources_.count({file.st_dev, file.st_ino}) > 0;
+    return !sources_.empty() && sources_.count(IdentityOf(file)) > 0;
 }
 
 } // namespace tarnwick

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "copy/file_system.h"
 #include "tree/component_tree.h"
 
 #include <string>
-#include <sys/stat.h>
 #include <unordered_set>
 
 namespace tarnwick {
@@ -14,21 +14,19 @@ namespace tarnwick {
 class ProjectSources {
 public:
     ProjectSources(const ComponentTree& tree, const std::string& chosenFolder);
-    bool Contains(const struct stat& file) const;
-    // Whether the file name in the folder folderFd, not followed if it is a link, is one of
-    // the sources. False at once when the chosen folder is not inside the project.
-    bool HoldsTarget(int folderFd, const std::string& name) const;
+    bool Contains(const FileStatus& file) const;
+    // Whether the file name in folder, not followed if it is a link, is one of the
+    // sources. False at once when the chosen folder is not inside the project.
+    bool HoldsTarget(FolderHandle folder, const std::string& name) const;
 
 private:
-    struct Identity {
-        dev_t device;
-        ino_t inode;
-        bool operator==(const Identity&) const = default;
-    };
     struct IdentityHash {
-        size_t operator()(const Identity& id) const { return std::hash<ino_t>()(id.inode) * 31 + id.device; }
+        size_t operator()(const FileIdentity& id) const
+        {
+            return std::hash<uint64_t>()(id.file) * 31 + static_cast<size_t>(id.device);
+        }
     };
-    std::unordered_set<Identity, IdentityHash> sources_;
+    std::unordered_set<FileIdentity, IdentityHash> sources_;
 };
 
 } // namespace tarnwick

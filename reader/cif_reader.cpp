@@ -1,12 +1,12 @@
 #include "reader/cif_reader.h"
 
 #include "reader/error.h"
+#include "reader/paths.h"
 #include "reader/tokens.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 
 namespace tarnwick {
@@ -197,15 +197,13 @@ std::string ReadWholeFile(const std::string& path)
 {
     // Opening a named pipe that nobody writes to waits for ever, and a device such as
     // /dev/zero never ends: only plain files (and folders, which fail below) are opened.
-    std::error_code ec;
-    const auto type = std::filesystem::status(path, ec).type();
-    if (!ec && type != std::filesystem::file_type::regular && type != std::filesystem::file_type::directory)
+    if (IsSpecialFile(path))
         throw CannotOpenFile(path, "Not a regular file");
     struct FileCloser {
         void operator()(std::FILE* f) const { std::fclose(f); }
     };
     errno = 0;
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    std::unique_ptr<std::FILE, FileCloser> file(OpenForReading(path));
     if (!file)
         throw CannotOpenFile(path, errno ? errno : ENOENT);
     // Read straight into the result, sized from the file where the size is known; a

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
@@ -8,6 +9,38 @@
 #include <vector>
 
 namespace tarnwick {
+
+// The separator this platform's paths are joined with.
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+#else
+inline constexpr char kPathSeparator = '/';
+#endif
+
+#ifdef _WIN32
+// Text in the ANSI code page, as projects and the command line give it, as UTF-16 for
+// the system's wide calls, and back.
+std::wstring WideText(std::string_view text);
+std::string NarrowText(std::wstring_view text);
+
+// path as the wide calls take it: absolute, with "." and ".." resolved, and with the
+// \\?\ prefix that lifts the length limit of 260 characters.
+std::wstring WidePath(const std::string& path);
+
+// The path of the file open as handle (a HANDLE), every link resolved, with the \\?\
+// prefix; empty when it cannot be told.
+std::wstring FinalPathOf(void* handle);
+#endif
+
+// path made absolute against the current folder, links left as they are.
+std::string AbsolutePath(const std::string& path);
+
+// Whether path names something that is neither a plain file nor a folder (a named pipe,
+// a device), which a read could wait on for ever.
+bool IsSpecialFile(const std::string& path);
+
+// The file at path opened for reading bytes, or null with errno set.
+std::FILE* OpenForReading(const std::string& path);
 
 // Up to and including the last path separator; empty when there is none.
 std::string ExtractFilePath(std::string_view path);
@@ -24,6 +57,7 @@ std::string UpperCase(std::string_view s);
 
 // Finds files named with the wrong letter case, as projects written on case-blind
 // systems often do. The listings it reads are kept, so one resolver serves a whole run.
+// On Windows the file system itself ignores letter case, and it finds nothing more.
 class CaseInsensitiveResolver {
 public:
     // path itself when it exists; otherwise the path found by matching each missing

@@ -1,0 +1,104 @@
+#pragma once
+
+// The little the copy needs from the file system, in one form on every platform: an open
+// folder to work below, a file's status, and the system's error codes and their texts.
+
+#include <cerrno>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#if defined(_WIN32)
+#include "copy/unique_handle.h"
+
+#include <memory>
+#else
+#include "copy/unique_fd.h"
+
+#include <sys/stat.h>
+#endif
+
+namespace tarnwick {
+
+#if defined(_WIN32)
+// A folder held open below the chosen one. It is opened without FILE_SHARE_DELETE, so
+// nobody can rename, remove or replace it while it is held; the path is how the files in
+// it are reached, as Windows has no calls relative to a folder handle.
+struct OpenFolder {
+    UniqueHandle handle;
+    std::wstring path; // with the \\?\ prefix, without a separator at the end
+};
+
+class UniqueFolder {
+public:
+    UniqueFolder() = default;
+    explicit UniqueFolder(std::unique_ptr<OpenFolder> folder) : folder_(std::move(folder)) {}
+    const OpenFolder* get() const { return folder_.get(); }
+    explicit operator bool() const { return folder_ != nullptr; }
+
+private:
+    std::unique_ptr<OpenFolder> folder_;
+};
+
+using FolderHandle = const OpenFolder*;
+using FileHandle = void*; // a HANDLE
+
+// What the copy looks at in a file, from GetFileInformationByHandle.
+struct FileStatus {
+    uint32_t attributes = 0;       // FILE_ATTRIBUTE_*
+    uint64_t size = 0;
+    uint64_t accessTime = 0;       // FILETIME: 100 ns steps since 1601
+    uint64_t modificationTime = 0;
+    uint64_t volume = 0;
+    uint64_t index = 0;            // the file's number on its volume
+};
+
+// The codes the copy tells apart, from GetLastError's range.
+constexpr int kErrorIsAFolder = 336;  // ERROR_DIRECTORY_NOT_SUPPORTED
+constexpr int kErrorNotAFolder = 267; // ERROR_DIRECTORY
+#else
+using UniqueFolder = UniqueFd;
+using FolderHandle = int;
+using FileHandle = int;
+using FileStatus = struct stat;
+
+constexpr int kErrorIsAFolder = EISDIR;
+constexpr int kErrorNotAFolder = ENOTDIR;
+#endif
+
+// Which file a status belongs to, the same for every path that leads to it.
+struct FileIdentity {
+    uint64_t device;
+    uint64_t file;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The status of the file at path, following links. 0, or the system's error code.
+int StatusOf(const std::string& path, FileStatus& info);
+
+// The status of name in folder; a link is looked at itself, not followed.
+int StatusAt(FolderHandle folder, const std::string& name, FileStatus& info);
+
+bool IsRegularFile(const FileStatus& info);
+bool IsFolder(const FileStatus& info);
+uint64_t FileSize(const FileStatus& info);
+FileIdentity IdentityOf(const FileStatus& info);
+
+// Whether an error code says that the file or a folder on its way does not exist.
+bool IsNotFound(int error);
+
+// The system's text for one of its error codes (an errno value, or on Windows a
+// GetLastError value).
+std::string ErrorText(int error);
+
+// path, as projects and the command line give it, for std::filesystem: on Windows its
+// bytes are in the ANSI code page, where std::filesystem would read them as UTF-8.
+std::filesystem::path FileSystemPath(const std::string& path);
+
+// The reverse of FileSystemPath.
+std::string PathText(const std::filesystem::path& path);
+
+// 0 when new files can be made in the existing folder, else the system's error code.
+int WritableFolderError(const std::string& folder);
+
+} // namespace tarnwick

@@ -1,0 +1,96 @@
+#include "copy/file_system.h"
+
+#include "copy/windows_calls.h"
+#include "reader/paths.h"
+
+namespace tarnwick {
+
+UniqueHandle::UniqueHandle(void* handle) : handle_(handle == INVALID_HANDLE_VALUE ? nullptr : handle) {}
+
+bool UniqueHandle::Close()
+{
+    void* const handle = std::exchange(handle_, nullptr);
+    return handle == nullptr || ::CloseHandle(handle) != 0;
+}
+
+std::wstring PathIn(FolderHandle folder, const std::string& name) { return folder->path + L'\\' + WideText(name); }
+
+int StatusOfHandle(HANDLE handle, FileStatus& info)
+{
+    BY_HANDLE_FILE_INFORMATION data{};
+    if (!::GetFileInformationByHandle(handle, &data))
+        return static_cast<int>(::GetLastError());
+    info.attributes = data.dwFileAttributes;
+    info.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    info.accessTime = FromFileTime(data.ftLastAccessTime);
+    info.modificationTime = FromFileTime(data.ftLastWriteTime);
+    info.volume = data.dwVolumeSerialNumber;
+    info.index = (static_cast<uint64_t>(data.nFileIndexHigh) << 32) | data.nFileIndexLow;
+    return 0;
+}
+
+namespace {
+
+int StatusOfPath(const std::wstring& path, DWORD flags, FileStatus& info)
+{
+    // Attributes alone need no right to read the file, and a folder needs the backup flag.
+    const UniqueHandle file(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                                          FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr));
+    if (!file)
+        return static_cast<int>(::GetLastError());
+    return StatusOfHandle(file.get(), info);
+}
+
+} // namespace
+
+int StatusOf(const std::string& path, FileStatus& info) { return StatusOfPath(WidePath(path), 0, info); }
+
+int StatusAt(FolderHandle folder, const std::string& name, FileStatus& info)
+{
+    return StatusOfPath(PathIn(folder, name), FILE_FLAG_OPEN_REPARSE_POINT, info);
+}
+
+bool IsRegularFile(const FileStatus& info)
+{
+    return (info.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
+bool IsFolder(const FileStatus& info)
+{
+    return (info.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && (info.attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+}
+
+uint64_t FileSize(const FileStatus& info) { return info.size; }
+
+FileIdentity IdentityOf(const FileStatus& info) { return {info.volume, info.index}; }
+
+bool IsNotFound(int error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+
+std::string ErrorText(int error)
+{
+    char* text = nullptr;
+    const DWORD length = ::FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        static_cast<DWORD>(error), 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string result = length > 0 ? std::string(text, length) : "error " + std::to_string(error);
+    ::LocalFree(text);
+    // The system's texts end in a line break, which would split our lines.
+    while (!result.empty() && (result.back() == '\n' || result.back() == '\r' || result.back() == ' '))
+        result.pop_back();
+    return result;
+}
+
+std::filesystem::path FileSystemPath(const std::string& path) { return std::filesystem::path(WideText(path)); }
+
+std::string PathText(const std::filesystem::path& path) { return NarrowText(path.native()); }
+
+int WritableFolderError(const std::string& folder)
+{
+    // Asks for the rights to add files and folders, which the folder's access list
+    // grants or not, without writing anything.
+    const UniqueHandle handle(::CreateFileW(WidePath(folder).c_str(), FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY, kShareAll,
+                                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return handle ? 0 : static_cast<int>(::GetLastError());
+}
+
+} // namespace tarnwick

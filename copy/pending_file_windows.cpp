@@ -1,0 +1,80 @@
+#include "copy/pending_file.h"
+
+#include "copy/temporary_names.h"
+#include "copy/windows_calls.h"
+#include "reader/paths.h"
+
+namespace tarnwick {
+
+PendingFile::PendingFile(FolderHandle folder, mode_t, int& error) : folder_(folder)
+{
+    error = 0;
+    // Windows has no unnamed files: the file gets a temporary name at once. It is shared
+    // with nobody, so a run beside us cannot remove it while it is written.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::wstring path = PathIn(folder, TemporaryName());
+        fd_ = UniqueHandle(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+        if (fd_) {
+            temporaryPath_ = std::move(path);
+            return;
+        }
+        error = static_cast<int>(::GetLastError());
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+            return;
+    }
+}
+
+PendingFile::~PendingFile()
+{
+    if (published_ || temporaryPath_.empty())
+        return;
+    fd_.Reset();
+    ::DeleteFileW(temporaryPath_.c_str());
+}
+
+int PendingFile::Publish(const std::string& name, bool replace)
+{
+    // A file open without sharing cannot be renamed, not even through its own handle's
+    // path: it is closed first. A run beside us could only take it in the moment between.
+    if (!fd_.Close())
+        return static_cast<int>(::GetLastError());
+    const std::wstring target = PathIn(folder_, name);
+    // Write-through: the name is not given before the data is on the disk.
+    DWORD flags = MOVEFILE_WRITE_THROUGH;
+    if (!replace) {
+        // Without MOVEFILE_REPLACE_EXISTING the move fails where anything has the name.
+        if (::MoveFileExW(temporaryPath_.c_str(), target.c_str(), flags)) {
+            published_ = true;
+            return 0;
+        }
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS)
+            return static_cast<int>(error);
+    }
+    // Replaces a file or a link by the name itself, never writing through either.
+    flags |= MOVEFILE_REPLACE_EXISTING;
+    if (!::MoveFileExW(temporaryPath_.c_str(), target.c_str(), flags))
+        return static_cast<int>(::GetLastError());
+    published_ = true;
+    return 0;
+}
+
+void RemoveStaleTemporaries(FolderHandle folder)
+{
+    WIN32_FIND_DATAW entry{};
+    const HANDLE listing = ::FindFirstFileExW(PathIn(folder, ".*").c_str(), FindExInfoBasic, &entry,
+                                              FindExSearchNameMatch, nullptr, 0);
+    if (listing == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if ((entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
+            !IsTemporaryName(NarrowText(entry.cFileName)))
+            continue;
+        // Fails on a file that a copy beside us still holds open: it stays.
+        ::DeleteFileW((folder->path + L'\\' + entry.cFileName).c_str());
+    } while (::FindNextFileW(listing, &entry));
+    ::FindClose(listing);
+}
+
+} // namespace tarnwick
