@@ -1,6 +1,7 @@
 // Makes the README's picture of the main window: copies the example project
 // tests/data/Blinky to a temporary folder, opens it through the "Open a VEB File" button,
-// checks one component and selects one of its files, then saves the window as a PNG.
+// checks one component and copies it, checks one file of another, so that partial marks
+// show, and selects a file; then saves the window as a PNG.
 // Usage: readme_screenshot OUTPUT.png   (run under xvfb-run for a desktop's fonts)
 #include "app/testing/answering_dialogs.h"
 #include "app/testing/check_box_geometry.h"
@@ -55,6 +56,9 @@ int main(int argc, char* argv[])
     const QModelIndex blinky = model.index(2, 0, project);
     view->expand(board);
     view->expand(blinky);
+    // One file of App.Blinky checked too, so that it and the project show partial marks.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      tarnwick::testing::CheckBoxRect(*view, model.index(0, 0, blinky)).center());
     view->setCurrentIndex(model.index(1, 0, blinky));
     QApplication::processEvents();
 
