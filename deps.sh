@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing need, when any is missing.
+# Installs the Debian packages that building and running need, when any is missing.
+# Each argument adds what one more job needs: test (the tests, benchmarks and the
+# installed files' validators), fuzz (the sanitizer and fuzz builds), package (the .deb
+# and the zip), windows (the cross build and Wine).
 set -euo pipefail
 
-packages=(
-  build-essential cmake
-  qt6-base-dev qt6-base-dev-tools libgl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth
-  time
-  desktop-file-utils appstream shared-mime-info dpkg-dev groff-base
-  clang libclang-rt-14-dev
-)
+packages=(build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev)
+for job in "$@"; do
+  case "$job" in
+    test) packages+=(libgtest-dev libgmock-dev libbenchmark-dev time desktop-file-utils appstream
+                     shared-mime-info groff-base) ;;
+    fuzz) packages+=(libgtest-dev libgmock-dev clang libclang-rt-14-dev) ;;
+    package) packages+=(dpkg-dev zip) ;;
+    windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64 libgtest-dev) ;;
+    screenshot) packages+=(xvfb xauth) ;;
+    *) echo "deps.sh: no such job: $job" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

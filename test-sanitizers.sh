@@ -4,7 +4,7 @@
 # FUZZ_SECONDS sets how long each target runs (60 by default; 0 skips fuzzing).
 set -euo pipefail
 cd "$(dirname "$0")"
-./deps.sh
+./deps.sh fuzz
 
 jobs="$(nproc)"
 fuzz_seconds="${FUZZ_SECONDS:-60}"

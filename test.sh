@@ -2,6 +2,6 @@
 # Installs what is missing, builds, and runs every test through CTest.
 set -euo pipefail
 cd "$(dirname "$0")"
-./build.sh
+./build.sh test
 cd build
 ctest --output-on-failure --parallel "$(nproc)"
