@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The core and tarnwick-cli cross-built for 64-bit Windows with MinGW-w64 (build-windows/),
 # their tests run under Wine through CTest. Installs what is missing first.
+# --build-only stops after the build (package.sh uses it for the zip).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -35,14 +36,21 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   # Without the 32-bit Wine, wineboot complains about syswow64 and fails; the 64-bit
   # prefix it leaves is whole all the same.
   wineboot --init > "$build/wineboot.log" 2>&1 || true
+  wineserver --wait # the registry reaches the disk when the server ends
   [ -f "$WINEPREFIX/system.reg" ] || { cat "$build/wineboot.log" >&2; exit 1; }
 fi
-# One wine server for the whole run instead of one per test; it ends by itself after.
-wineserver -p30 2>/dev/null || true # or one is running already
-
 [ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
   -DTARNWICK_BUILD_APP=OFF -DTARNWICK_BUILD_BENCH=OFF \
   -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST
 nice -n 10 cmake --build "$build" --parallel "$jobs"
-(cd "$build" && ctest --output-on-failure --parallel "$jobs")
+[ "${1:-}" = "--build-only" ] && exit 0
+
+# One wine server for the whole run instead of one per test; it ends by itself after.
+wineserver -p30 2>/dev/null || true # or one is running already
+# A first start after the prefix was made can take seconds, more than CTest gives the
+# listing of the tests: it happens here instead.
+wine cmd.exe /c exit > /dev/null 2>&1 || true
+# The *Slow suites (a 100,000-level chain, a 200 MB project) take minutes under Wine and
+# test nothing that is Windows' own; they run in the Linux builds.
+(cd "$build" && ctest --output-on-failure --parallel "$jobs" --exclude-regex 'Slow\.')

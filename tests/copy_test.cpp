@@ -436,12 +436,27 @@ TEST_F(CopyTest, TargetPathLongerThanTheSystemTakesIsStillCopied)
     std::string deepPath = Proj("");
     for (int i = 0; i < 8; ++i)
         deepPath += level + "/";
-    folder.Write(deepPath.substr(folder.text().size()) + "d.c", "deep");
+#ifdef _WIN32
+    // Past MAX_PATH, but within the 4096 bytes that Wine, itself on Linux, can pass on.
+    constexpr int kDestinationLevels = 4;
+    constexpr size_t kSystemLimit = 260;
+#else
+    constexpr int kDestinationLevels = 14;
+    constexpr size_t kSystemLimit = 4096;
+#endif
     std::string dest = folder.text() + "out";
-    for (int i = 0; i < 14; ++i)
+    for (int i = 0; i < kDestinationLevels; ++i)
         dest += "/" + level;
+#ifdef _WIN32
+    // MinGW's std::filesystem adds no \\?\ prefix of its own: the paths take it here.
+    fs::create_directories(fs::path(WidePath(deepPath)));
+    std::ofstream(fs::path(WidePath(deepPath + "d.c")), std::ios::binary) << "deep";
+    fs::create_directories(fs::path(WidePath(dest)));
+#else
+    folder.Write(deepPath.substr(folder.text().size()) + "d.c", "deep");
     fs::create_directories(dest);
-    ASSERT_GT(dest.size() + deepPath.size(), 4096u);
+#endif
+    ASSERT_GT(dest.size() + deepPath.size(), kSystemLimit);
 
     Check("d.c");
     const CopySummary summary = Copy(dest);
