@@ -1,5 +1,6 @@
 #include "reader/cif_reader.h"
 
+#include "reader/ascii_text.h"
 #include "reader/error.h"
 #include "reader/paths.h"
 #include "reader/tokens.h"
@@ -12,21 +13,6 @@
 namespace tarnwick {
 
 namespace {
-
-// Letters a to z turned into A to Z, every other byte unchanged.
-bool EqualsUpperCased(std::string_view token, std::string_view upperKeyword)
-{
-    if (token.size() != upperKeyword.size())
-        return false;
-    for (size_t i = 0; i < token.size(); ++i) {
-        char ch = token[i];
-        if (ch >= 'a' && ch <= 'z')
-            ch = static_cast<char>(ch - 'a' + 'A');
-        if (ch != upperKeyword[i])
-            return false;
-    }
-    return true;
-}
 
 enum class Keyword { None, Component, EndComponent, Project, Files, Parts, Name, Category, LocalRoot, RefName };
 
@@ -193,6 +179,8 @@ tCIFfile ReadCIFBuffer(std::string_view bytes, const std::string& fileName)
     return record;
 }
 
+namespace {
+
 std::string ReadWholeFile(const std::string& path)
 {
     // Opening a named pipe that nobody writes to waits for ever, and a device such as
@@ -232,9 +220,14 @@ std::string ReadWholeFile(const std::string& path)
     return bytes;
 }
 
-void ReadCIFFile(const std::string& path, tCIFfile& record)
+} // namespace
+
+void ReadCIFFile(const std::string& path, tCIFfile& record, std::string* bytes)
 {
-    record = ReadCIFBuffer(ReadWholeFile(path), path);
+    std::string read = ReadWholeFile(path);
+    record = ReadCIFBuffer(read, path);
+    if (bytes != nullptr)
+        *bytes = std::move(read);
 }
 
 } // namespace tarnwick

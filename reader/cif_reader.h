@@ -15,11 +15,9 @@ std::string ScannedText(std::string_view bytes);
 // Every content is accepted.
 tCIFfile ReadCIFBuffer(std::string_view bytes, const std::string& fileName);
 
-// Reads the file at path into record, replacing it whole. Throws Error ("Cannot open
-// file ...") when the file cannot be read, leaving record as it was.
-void ReadCIFFile(const std::string& path, tCIFfile& record);
-
-// The bytes of the file at path; throws Error ("Cannot open file ...") when it cannot be read.
-std::string ReadWholeFile(const std::string& path);
+// Reads the file at path into record, replacing it whole, and into bytes as read when
+// given, for a caller that looks at the text itself. Throws Error ("Cannot open file
+// ...") when the file cannot be read, leaving record and bytes as they were.
+void ReadCIFFile(const std::string& path, tCIFfile& record, std::string* bytes = nullptr);
 
 } // namespace tarnwick

@@ -1,5 +1,6 @@
 #include "reader/linker.h"
 
+#include "reader/ascii_text.h"
 #include "reader/paths.h"
 
 #include <unordered_map>

@@ -1,5 +1,7 @@
 #include "reader/paths.h"
 
+#include "reader/ascii_text.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -160,18 +162,8 @@ std::string ToPathText(std::string_view fileText)
             ch = '\\';
 #else
     for (char& ch : result)
-        if (ch == '\\')
-            ch = '/';
+        ch = SlashForBackslash(ch);
 #endif
-    return result;
-}
-
-std::string UpperCase(std::string_view s)
-{
-    std::string result(s);
-    for (char& ch : result)
-        if (ch >= 'a' && ch <= 'z')
-            ch = static_cast<char>(ch - 'a' + 'A');
     return result;
 }
 

@@ -27,8 +27,8 @@ std::string NarrowText(std::wstring_view text);
 // \\?\ prefix that lifts the length limit of 260 characters.
 std::wstring WidePath(const std::string& path);
 
-// The path of the file open as handle (a HANDLE), every link resolved, with the \\?\
-// prefix; empty when it cannot be told.
+// The path of the file open as handle (a HANDLE), every link resolved and with the
+// long-path prefix; empty when it cannot be told.
 std::wstring FinalPathOf(void* handle);
 #endif
 
@@ -51,9 +51,6 @@ std::string ExtractFileName(std::string_view path);
 // Text read from a project or component file, where folders are separated by
 // backslashes, turned into this platform's path text.
 std::string ToPathText(std::string_view fileText);
-
-// Letters a to z turned into A to Z, every other byte unchanged.
-std::string UpperCase(std::string_view s);
 
 // Finds files named with the wrong letter case, as projects written on case-blind
 // systems often do. The listings it reads are kept, so one resolver serves a whole run.

@@ -1,5 +1,6 @@
 #include "reader/project_loader.h"
 
+#include "reader/ascii_text.h"
 #include "reader/cif_reader.h"
 #include "reader/error.h"
 #include "reader/linker.h"

@@ -1,24 +1,24 @@
 #include "tree/node_find.h"
 
+#include "reader/ascii_text.h"
+
 #include <string>
 
 namespace tarnwick {
 
 namespace {
 
-char Folded(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; }
-
-// needle is folded already.
+// needle is upper-cased already.
 bool Holds(std::string_view text, std::string_view needle)
 {
     if (text.size() < needle.size())
         return false;
     const size_t last = text.size() - needle.size();
     for (size_t i = 0; i <= last; ++i) {
-        if (Folded(text[i]) != needle[0])
+        if (UpperCaseLetter(text[i]) != needle[0])
             continue;
         size_t k = 1;
-        while (k < needle.size() && Folded(text[i + k]) == needle[k])
+        while (k < needle.size() && UpperCaseLetter(text[i + k]) == needle[k])
             ++k;
         if (k == needle.size())
             return true;
@@ -54,9 +54,7 @@ NodeId FindNode(const ComponentTree& tree, NodeId from, std::string_view needle,
 {
     if (needle.empty() || tree.Empty())
         return kNoNode;
-    std::string folded(needle);
-    for (char& ch : folded)
-        ch = Folded(ch);
+    const std::string folded = UpperCase(needle);
     const auto step = [&](NodeId node) {
         NodeId next = forward ? tree.NextPreOrder(node) : PreviousPreOrder(tree, node);
         if (next == kNoNode)

@@ -1,5 +1,6 @@
 #include "tree/project_check.h"
 
+#include "reader/ascii_text.h"
 #include "reader/cif_reader.h"
 #include "reader/error.h"
 #include "reader/paths.h"
@@ -140,12 +141,10 @@ private:
 
     void CheckProjectFile(const std::vector<std::string>& unreadable)
     {
-        const tCIFfile project = [&] {
-            tCIFfile record;
-            ReadCIFFile(projectPath_, record);
-            return record;
-        }();
-        LineFinder lines(ReadWholeFile(projectPath_));
+        tCIFfile project;
+        std::string text;
+        ReadCIFFile(projectPath_, project, &text);
+        LineFinder lines(std::move(text));
         CheckText(projectPath_, lines.Text(), problems_);
         for (size_t i = 0; i < project.Files.size(); ++i) {
             const tFiles& entry = project.Files[i];
@@ -216,7 +215,10 @@ private:
     std::string ReadComponentText(const std::string& path)
     {
         try {
-            return ReadWholeFile(path);
+            tCIFfile record;
+            std::string text;
+            ReadCIFFile(path, record, &text);
+            return text;
         } catch (const Error&) {
             return {};
         }

@@ -1,5 +1,6 @@
 #include "tree/tree_builder.h"
 
+#include "reader/ascii_text.h"
 #include "reader/error.h"
 #include "reader/paths.h"
 #include "reader/project_loader.h"
