@@ -4,9 +4,10 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./deps.sh "$@"
+# The preset "default" in CMakePresets.json, with the tests and benchmarks on or off.
 if [ "${1:-}" = test ]; then
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_BUILD_TESTS=ON -DTARNWICK_BUILD_BENCH=ON > /dev/null
+  cmake --preset default -DTARNWICK_BUILD_TESTS=ON -DTARNWICK_BUILD_BENCH=ON > /dev/null
 elif [ ! -f build/CMakeCache.txt ]; then
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_BUILD_TESTS=OFF -DTARNWICK_BUILD_BENCH=OFF > /dev/null
+  cmake --preset default -DTARNWICK_BUILD_TESTS=OFF -DTARNWICK_BUILD_BENCH=OFF > /dev/null
 fi
 cmake --build build --parallel "$(nproc)"

@@ -4,6 +4,7 @@
 # tarnwick-cli-<version>-windows-x86_64.zip. Prints both paths.
 set -euo pipefail
 cd "$(dirname "$0")"
+./deps.sh package
 ./build.sh
 (cd build && cpack -G DEB > cpack.log) || { cat build/cpack.log >&2; exit 1; }
 package=$(sed -n 's/^CPack: - package: \(.*\.deb\) generated\.$/\1/p' build/cpack.log)
@@ -15,11 +16,6 @@ echo "$package"
 mkdir -p build-windows
 ./test-windows.sh --build-only > build-windows/package-build.log 2>&1 ||
   { tail -n 40 build-windows/package-build.log >&2; exit 1; }
-dpkg-query -W -f='${Status}' zip 2>/dev/null | grep -q "install ok installed" || {
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends zip
-}
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-windows/CMakeCache.txt)
 [ -n "$version" ] || { echo "no version in build-windows/CMakeCache.txt" >&2; exit 1; }
 zipfile="build/tarnwick-cli-$version-windows-x86_64.zip"

@@ -8,20 +8,16 @@ cd "$(dirname "$0")"
 
 jobs="$(nproc)"
 fuzz_seconds="${FUZZ_SECONDS:-60}"
-sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 
-[ -f build-asan/CMakeCache.txt ] || cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTARNWICK_BUILD_APP=OFF -DTARNWICK_BUILD_BENCH=OFF \
-  "-DCMAKE_CXX_FLAGS=$sanitize" "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined"
+# The builds' settings are the presets asan and fuzz in CMakePresets.json.
+[ -f build-asan/CMakeCache.txt ] || cmake --preset asan > /dev/null
 cmake --build build-asan --parallel "$jobs"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 (cd build-asan && ctest --output-on-failure --parallel "$jobs")
 
 [ "$fuzz_seconds" -gt 0 ] || exit 0
-[ -f build-fuzz/CMakeCache.txt ] || cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_COMPILER=clang++ -DTARNWICK_FUZZ=ON \
-  -DTARNWICK_BUILD_APP=OFF -DTARNWICK_BUILD_TESTS=OFF -DTARNWICK_BUILD_BENCH=OFF
+[ -f build-fuzz/CMakeCache.txt ] || cmake --preset fuzz > /dev/null
 cmake --build build-fuzz --parallel "$jobs" --target tarnwick_reader_fuzz tarnwick_project_fuzz
 
 # The project target writes its files for every input: a memory-backed folder makes it

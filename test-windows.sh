@@ -5,19 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake g++-mingw-w64-x86-64-posix wine wine64 libgtest-dev)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  echo "Installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq
-  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+./deps.sh windows
 
 build=build-windows
 jobs="$(nproc)"
@@ -39,10 +27,8 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineserver --wait # the registry reaches the disk when the server ends
   [ -f "$WINEPREFIX/system.reg" ] || { cat "$build/wineboot.log" >&2; exit 1; }
 fi
-[ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
-  -DTARNWICK_BUILD_APP=OFF -DTARNWICK_BUILD_BENCH=OFF \
-  -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST
+# The preset "windows" in CMakePresets.json.
+[ -f "$build/CMakeCache.txt" ] || cmake --preset windows > /dev/null
 nice -n 10 cmake --build "$build" --parallel "$jobs"
 [ "${1:-}" = "--build-only" ] && exit 0
 
