@@ -104,39 +104,34 @@ void ComponentTreeView::ExpandAllBelow(const QModelIndex& index)
     }
     // Elsewhere each node with children is marked open while a layout is pending, which
     // only stores it; Qt's expandRecursively would also look up every leaf.
-    scheduleDelayedItemsLayout();
-    std::vector<QModelIndex> pending{index};
-    while (!pending.empty()) {
-        const QModelIndex node = pending.back();
-        pending.pop_back();
-        const int rows = model()->rowCount(node);
-        if (rows == 0)
-            continue;
-        expand(node);
-        for (int row = 0; row < rows; ++row)
-            pending.push_back(model()->index(row, 0, node));
-    }
+    ForEachWithChildrenPendingLayout(index, [this](const QModelIndex& node) { expand(node); });
 }
 
 void ComponentTreeView::CollapseAllBelow(const QModelIndex& index)
 {
     if (!index.isValid())
         return;
-    // With a layout pending, each collapse only forgets that its node was open, where it
-    // would otherwise look the node up among every row laid out.
+    ForEachWithChildrenPendingLayout(index, [this](const QModelIndex& node) { collapse(node); });
+    emit collapsed(index);
+}
+
+// With a layout pending, expanding or collapsing a node only records it, where it would
+// otherwise look the node up among every row laid out; the layout comes once, after.
+void ComponentTreeView::ForEachWithChildrenPendingLayout(const QModelIndex& top,
+                                                         const std::function<void(const QModelIndex&)>& act)
+{
     scheduleDelayedItemsLayout();
-    std::vector<QModelIndex> pending{index};
+    std::vector<QModelIndex> pending{top};
     while (!pending.empty()) {
         const QModelIndex node = pending.back();
         pending.pop_back();
         const int rows = model()->rowCount(node);
         if (rows == 0)
             continue;
-        collapse(node);
+        act(node);
         for (int row = 0; row < rows; ++row)
             pending.push_back(model()->index(row, 0, node));
     }
-    emit collapsed(index);
 }
 
 void ComponentTreeView::keyPressEvent(QKeyEvent* event)

@@ -2,6 +2,8 @@
 
 #include <QTreeView>
 
+#include <functional>
+
 namespace tarnwick {
 
 // The project tree's view. It draws connecting lines between the nodes whatever the
@@ -40,6 +42,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void ForEachWithChildrenPendingLayout(const QModelIndex& top, const std::function<void(const QModelIndex&)>& act);
     bool RowsShown(const QModelIndex& parent) const;
     // The width the column needs for the widest row on screen, indentation included.
     int WidestRowShown() const;

@@ -10,6 +10,14 @@
 
 namespace tarnwick::testing {
 
+QModelIndex IndexAt(const QAbstractItemModel& model, const QList<int>& rows)
+{
+    QModelIndex index;
+    for (const int row : rows)
+        index = model.index(row, 0, index);
+    return index;
+}
+
 QStringList Outline(const QAbstractItemModel& model)
 {
     QStringList lines;

@@ -10,6 +10,9 @@ namespace tarnwick::testing {
 // Every item of model in pre-order as "depth text", depth 0 for the top level.
 QStringList Outline(const QAbstractItemModel& model);
 
+// The item reached from the top level by rows, one row per level.
+QModelIndex IndexAt(const QAbstractItemModel& model, const QList<int>& rows);
+
 // Writes bytes to path, making its folder; fails the test when it cannot.
 void WriteFile(const QString& path, const QByteArray& bytes);
 

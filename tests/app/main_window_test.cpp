@@ -47,13 +47,7 @@ struct Window {
         QTest::mouseClick(Button("Button1"), Qt::LeftButton);
     }
 
-    QModelIndex Index(const RowPath& rows) const
-    {
-        QModelIndex index;
-        for (const int row : rows)
-            index = form.Model().index(row, 0, index);
-        return index;
-    }
+    QModelIndex Index(const RowPath& rows) const { return testing::IndexAt(form.Model(), rows); }
 
     // The check states in pre-order, "x" checked and "." unchecked.
     QString Checks() const

@@ -38,13 +38,7 @@ struct Window {
         QCOMPARE(dialogs.errors, QStringList());
     }
 
-    QModelIndex Index(const RowPath& rows) const
-    {
-        QModelIndex index;
-        for (const int row : rows)
-            index = form.Model().index(row, 0, index);
-        return index;
-    }
+    QModelIndex Index(const RowPath& rows) const { return testing::IndexAt(form.Model(), rows); }
 
     // Lets the view lay out its rows and then show or hide its scroll bars: it does each
     // once back in the event loop, the second after the first.

@@ -37,13 +37,7 @@ struct Window {
 
     QTreeView* Tree() const { return form.findChild<QTreeView*>(QStringLiteral("TreeView1")); }
 
-    QModelIndex Index(const RowPath& rows) const
-    {
-        QModelIndex index;
-        for (const int row : rows)
-            index = form.Model().index(row, 0, index);
-        return index;
-    }
+    QModelIndex Index(const RowPath& rows) const { return testing::IndexAt(form.Model(), rows); }
 
     // What each row's box shows: "x" checked, "~" partly, "." unchecked.
     QString Marks() const
