@@ -20,6 +20,7 @@
 
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 
 #include <exception>
 
@@ -152,6 +153,10 @@ void TForm1::LoadSelection()
         const std::optional<QString> file = dialogs_.ChooseSelectionFile(this, false);
         if (!file)
             return;
+        // A named pipe nobody writes to would hold the window for ever; the command line
+        // reads pipes, where a script feeds it.
+        if (!QFileInfo(*file).isFile())
+            throw Error("cannot read " + ToCore(*file));
         const AppliedSelection applied = ApplySelection(tree_, ReadSelectionFile(ToCore(*file)));
         model_->ChecksWritten(applied.changed);
         if (!applied.unmatched.empty()) {

@@ -12,6 +12,8 @@
 
 #include <sstream>
 
+#include <sys/stat.h>
+
 using namespace tarnwick;
 using tarnwick::testing::AnsweringDialogs;
 
@@ -306,14 +308,18 @@ void WindowTreeMenuTest::loadingReportsNamesThatMatchNothing()
     QCOMPARE(w.Checks(), QStringLiteral("...x...."));
     QCOMPARE(w.dialogs.errors, QStringList{"2 names in " + file + " matched no node, the first: Demo.veb/Widget.Core/gone.c"});
 
-    // A file that cannot be read changes nothing; a cancel asks nothing more.
-    w.dialogs.selectionFiles.push_back(w.folder.filePath("none.txt"));
+    // A file that cannot be read changes nothing, nor does a named pipe, which would wait
+    // for a writer for ever; a cancel asks nothing more.
+    const QString pipe = w.folder.filePath("pipe");
+    QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& unreadable : {w.folder.filePath("none.txt"), pipe})
+        w.dialogs.selectionFiles.push_back(unreadable);
     w.dialogs.selectionFiles.push_back(std::nullopt);
-    w.Key({0}, Qt::Key_L, Qt::ControlModifier);
-    w.Key({0}, Qt::Key_L, Qt::ControlModifier);
+    for (int i = 0; i < 3; ++i)
+        w.Key({0}, Qt::Key_L, Qt::ControlModifier);
     QCOMPARE(w.Checks(), QStringLiteral("...x...."));
-    QCOMPARE(w.dialogs.errors.size(), 2);
-    QCOMPARE(w.dialogs.errors.last(), "cannot read " + w.folder.filePath("none.txt"));
+    QCOMPARE(w.dialogs.errors.mid(1),
+             (QStringList{"cannot read " + w.folder.filePath("none.txt"), "cannot read " + pipe}));
 }
 
 QTEST_MAIN(WindowTreeMenuTest)
