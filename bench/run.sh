@@ -15,6 +15,25 @@ median() { sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[
 now() { date +%s.%N; }
 elapsed() { awk -v a="$(now)" -v b="$1" 'BEGIN { print a - b }'; }
 row() { printf '| %-44s | %-28s |\n' "$1" "$2"; }
+# Rows from a Google Benchmark JSON report on stdin. Arguments come in fours: the
+# benchmark's name, the row's label, the field shown with what it is divided by
+# ("items_per_second/1e6"; a time field names the unit to show it in, "real_time/ms"),
+# and a printf-style format for the result. A benchmark missing from the report has no row.
+json_rows() {
+    python3 -c '
+import json, sys
+seconds = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+report = {b["name"]: b for b in json.load(sys.stdin)["benchmarks"]}
+args = sys.argv[1:]
+for name, label, field, form in zip(args[0::4], args[1::4], args[2::4], args[3::4]):
+    b = report.get(name)
+    if b is None:
+        continue
+    key, _, per = field.partition("/")
+    scale = seconds[per] / seconds[b["time_unit"]] if per in seconds else float(per or 1)
+    print("| %-44s | %-28s |" % (label, form % (b[key] / scale)))
+' "$@"
+}
 
 # 3,000 components of 60 files, each holding 4 of 16 shared module parts of 35 files.
 "$build/bench/generate_project" "$work/big" --components 3000 --files 60 --modules 16 \
@@ -98,23 +117,15 @@ if [ -x "$build/bench/gui/gui_bench" ]; then
         while IFS=$'\t' read -r what value; do row "$what" "$value"; done
 fi
 
-# One call each: the CSV form wants the same counters in every row.
-for b in BM_Tokens BM_LoadProject BM_BuildTree BM_ClickProjectNode; do
-    "$build/bench/core_bench" --benchmark_filter="^$b" --benchmark_format=csv 2>/dev/null | tail -n 1
-done > "$work/micro.csv"
-awk -F, '{
-    gsub(/"/, "", $1)
-    if ($1 ~ /Tokens/) printf "| %-44s | %-28s |\n", "tokens (MB/s)", sprintf("%.0f", $6 / 1e6)
-    if ($1 ~ /LoadProject/) printf "| %-44s | %-28s |\n", "read and link (components/s)", sprintf("%.0f", $7)
-    if ($1 ~ /BuildTree/) printf "| %-44s | %-28s |\n", "tree construction (nodes/s)", sprintf("%.2f million", $7 / 1e6)
-    if ($1 ~ /ClickProjectNode/) printf "| %-44s | %-28s |\n", "click on the project node, ~1M nodes (ms)", sprintf("%.1f", $3)
-}' "$work/micro.csv"
+"$build/bench/core_bench" --benchmark_filter='^(BM_Tokens|BM_LoadProject|BM_BuildTree|BM_ClickProjectNode)' \
+    --benchmark_format=json 2>/dev/null |
+    json_rows BM_Tokens "tokens (MB/s)" bytes_per_second/1e6 '%.0f' \
+        BM_LoadProject/3000 "read and link (components/s)" items_per_second '%.0f' \
+        BM_BuildTree/3000 "tree construction (nodes/s)" items_per_second/1e6 '%.2f million' \
+        BM_ClickProjectNode "click on the project node, ~1M nodes (ms)" real_time/ms '%.1f'
 
 if [ -x "$build/bench/gui/model_bench" ]; then
-    QT_QPA_PLATFORM=offscreen "$build/bench/gui/model_bench" --benchmark_format=csv 2>/dev/null |
-        awk -F, '{
-            gsub(/"/, "", $1)
-            if ($1 ~ /ModelClickProjectNode/) printf "| %-44s | %-28s |\n", "click plus the model'"'"'s signals, ~1M nodes (ms)", sprintf("%.1f", $3)
-            if ($1 ~ /ModelScreenful/) printf "| %-44s | %-28s |\n", "model: a screenful of 40 rows after it (us)", sprintf("%.0f", $3)
-        }'
+    QT_QPA_PLATFORM=offscreen "$build/bench/gui/model_bench" --benchmark_format=json 2>/dev/null |
+        json_rows BM_ModelClickProjectNode "click plus the model's signals, ~1M nodes (ms)" real_time/ms '%.1f' \
+            BM_ModelScreenfulAfterClick/iterations:200 "model: a screenful of 40 rows after it (us)" real_time/us '%.0f'
 fi

@@ -1,8 +1,7 @@
 #include "tree/component_tree.h"
 
+#include <algorithm>
 #include <cstring>
-#include <memory>
-#include <utility>
 
 namespace tarnwick {
 
@@ -21,30 +20,6 @@ bool IsPathTextOf(std::string_view name, std::string_view text)
 
 } // namespace
 
-ComponentTree::NodeBlocks& ComponentTree::NodeBlocks::operator=(NodeBlocks&& other) noexcept
-{
-    if (this != &other) {
-        DestroyNodes();
-        arena = std::move(other.arena);
-        blocks = std::exchange(other.blocks, {});
-    }
-    return *this;
-}
-
-ComponentTree::NodeBlocks::~NodeBlocks() { DestroyNodes(); }
-
-void ComponentTree::NodeBlocks::DestroyNodes() noexcept
-{
-    for (Node* block : blocks)
-        std::destroy_n(block, kBlockSize);
-    blocks.clear();
-}
-
-ComponentTree::ComponentTree() = default;
-ComponentTree::ComponentTree(ComponentTree&&) noexcept = default;
-ComponentTree& ComponentTree::operator=(ComponentTree&&) noexcept = default;
-ComponentTree::~ComponentTree() = default;
-
 const char* ComponentTree::Store(std::initializer_list<std::string_view> parts)
 {
     size_t size = 0;
@@ -52,7 +27,15 @@ const char* ComponentTree::Store(std::initializer_list<std::string_view> parts)
         size += part.size();
     if (size == 0)
         return nullptr;
-    char* start = reinterpret_cast<char*>(texts_.Take(size));
+    if (textChunks_.empty() || textFree_ < size) {
+        const size_t chunk = std::max(size, kTextChunkBytes);
+        textNext_ = textChunks_.emplace_back(std::make_unique_for_overwrite<char[]>(chunk)).get();
+        textFree_ = chunk;
+        textBytes_ += chunk;
+    }
+    char* const start = textNext_;
+    textNext_ += size;
+    textFree_ -= size;
     char* end = start;
     for (const std::string_view part : parts) {
         // An empty view may carry a null pointer, which memcpy must never be given.
@@ -75,11 +58,8 @@ size_t ComponentTree::NameLength(const Node& node)
 NodeId ComponentTree::AddChild(NodeId parent, std::string_view text)
 {
     const auto id = static_cast<NodeId>(count_);
-    if ((count_ & (kBlockSize - 1)) == 0) {
-        Node* block = reinterpret_cast<Node*>(nodes_.arena.Take(kBlockSize * sizeof(Node)));
-        std::uninitialized_default_construct_n(block, kBlockSize);
-        nodes_.blocks.push_back(block);
-    }
+    if ((count_ & (kBlockSize - 1)) == 0)
+        blocks_.push_back(std::make_unique_for_overwrite<Node[]>(kBlockSize));
     std::vector<NodeId>& siblings = parent == kNoNode ? topLevel_ : At(parent).children;
     const auto row = static_cast<uint32_t>(siblings.size());
     siblings.push_back(id);
@@ -217,8 +197,9 @@ void ComponentTree::Clear() { *this = ComponentTree(); }
 
 size_t ComponentTree::MemoryUsed() const
 {
-    size_t bytes = sizeof(*this) + nodes_.arena.BytesHeld() + texts_.BytesHeld() +
-                   nodes_.blocks.capacity() * sizeof(void*) + topLevel_.capacity() * sizeof(NodeId);
+    size_t bytes = sizeof(*this) + blocks_.size() * kBlockSize * sizeof(Node) + textBytes_ +
+                   blocks_.capacity() * sizeof(void*) + textChunks_.capacity() * sizeof(void*) +
+                   topLevel_.capacity() * sizeof(NodeId);
     for (size_t i = 0; i < count_; ++i)
         bytes += At(static_cast<NodeId>(i)).children.capacity() * sizeof(NodeId);
     for (const std::string& folder : folders_)

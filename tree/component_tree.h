@@ -1,10 +1,9 @@
 #pragma once
 
-#include "tree/tree_arena.h"
-
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -17,14 +16,15 @@ inline constexpr NodeId kNoNode = UINT32_MAX;
 
 // The project's nodes as plain data: texts, payload paths, check states and the shape.
 // Nodes are never removed one by one; a new project gets a new tree. Texts and paths live
-// in arenas owned by the tree, and the folders that begin many paths are stored once, so
+// in chunks owned by the tree, and the folders that begin many paths are stored once, so
 // that a node costs about a hundred bytes.
 class ComponentTree {
 public:
-    ComponentTree();
-    ComponentTree(ComponentTree&&) noexcept;
-    ComponentTree& operator=(ComponentTree&&) noexcept;
-    ~ComponentTree();
+    // Moved, never copied. The folder list's move may allocate, and running out of memory
+    // there ends the program rather than leave two half trees.
+    ComponentTree() = default;
+    ComponentTree(ComponentTree&&) noexcept = default;
+    ComponentTree& operator=(ComponentTree&&) noexcept = default;
 
     // Appends a node with text after the existing children of parent (after the top-level
     // nodes when parent is kNoNode). It starts unchecked, collapsed and without payload.
@@ -113,33 +113,24 @@ private:
     };
 
     // Nodes live in fixed blocks: no slack of a growing array, no moves as it grows.
-    // Several blocks fill one large stretch of the arena.
     static constexpr unsigned kBlockBits = 12;
     static constexpr size_t kBlockSize = size_t{1} << kBlockBits;
+    static constexpr size_t kTextChunkBytes = 64 << 10;
 
-    Node& At(NodeId node) { return nodes_.blocks[node >> kBlockBits][node & (kBlockSize - 1)]; }
-    const Node& At(NodeId node) const { return nodes_.blocks[node >> kBlockBits][node & (kBlockSize - 1)]; }
+    Node& At(NodeId node) { return blocks_[node >> kBlockBits][node & (kBlockSize - 1)]; }
+    const Node& At(NodeId node) const { return blocks_[node >> kBlockBits][node & (kBlockSize - 1)]; }
     const char* Store(std::initializer_list<std::string_view> parts);
     static size_t NameLength(const Node& node);
 
-    // The blocks and the arena they live in. Its own moves and its end give up the nodes
-    // before their memory, which member-by-member moves would not.
-    struct NodeBlocks {
-        TreeArena arena{kBlockSize * sizeof(Node)};
-        std::vector<Node*> blocks;
-
-        NodeBlocks() = default;
-        NodeBlocks(NodeBlocks&& other) noexcept = default;
-        NodeBlocks& operator=(NodeBlocks&& other) noexcept;
-        ~NodeBlocks();
-        void DestroyNodes() noexcept;
-    };
-
-    NodeBlocks nodes_;
+    std::vector<std::unique_ptr<Node[]>> blocks_;
     size_t count_ = 0;
     std::vector<NodeId> topLevel_;
-    // Texts are copied here, so that views into them stay valid.
-    TreeArena texts_{64 << 10};
+    // Texts are copied into chunks that never move, so that views into them stay valid.
+    // textFree_ only counts while textChunks_ holds a chunk: a moved-from tree has none.
+    std::vector<std::unique_ptr<char[]>> textChunks_;
+    char* textNext_ = nullptr;
+    size_t textFree_ = 0;
+    size_t textBytes_ = 0;
     std::deque<std::string> folders_;
     std::unordered_map<std::string_view, uint32_t> folderIds_;
 };
