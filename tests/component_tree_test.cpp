@@ -8,7 +8,7 @@ namespace tarnwick {
 namespace {
 
 // A project node with count file nodes below it, each with its own text and path, enough
-// of them to fill many blocks of nodes and stretches of text.
+// of them to fill many blocks of nodes and chunks of text.
 ComponentTree MakeTree(const std::string& name, int count)
 {
     ComponentTree tree;

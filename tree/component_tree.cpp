@@ -1,5 +1,7 @@
 #include "tree/component_tree.h"
 
+#include "reader/ascii_text.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -13,7 +15,7 @@ bool IsPathTextOf(std::string_view name, std::string_view text)
     if (name.size() != text.size())
         return false;
     for (size_t i = 0; i < name.size(); ++i)
-        if (name[i] != (text[i] == '\\' ? '/' : text[i]))
+        if (name[i] != SlashForBackslash(text[i]))
             return false;
     return true;
 }
@@ -147,7 +149,7 @@ std::string ComponentTree::Path(NodeId node) const
         break;
     case NameKind::PathText:
         for (const char* c = n.text; c != n.text + nameLength; ++c)
-            path.push_back(*c == '\\' ? '/' : *c);
+            path.push_back(SlashForBackslash(*c));
         break;
     case NameKind::AfterText:
         path.append(n.text + n.textLength + sizeof(uint32_t), nameLength);
