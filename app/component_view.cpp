@@ -143,8 +143,7 @@ void ComponentTreeView::keyPressEvent(QKeyEvent* event)
     QTreeView::keyPressEvent(event);
 }
 
-void ComponentTreeView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
-                                    const QList<int>& roles)
+void ComponentTreeView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
 {
     if (!RowsShown(topLeft.parent()))
         return;

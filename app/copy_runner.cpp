@@ -69,10 +69,8 @@ struct CopyNews {
 
 QString CopySummaryLine(const CopySummary& summary)
 {
-    const QString counts = QStringLiteral("%1 copied, %2 failed, %3 refused")
-                               .arg(summary.copied)
-                               .arg(summary.failed)
-                               .arg(summary.refused);
+    const QString counts =
+        QStringLiteral("%1 copied, %2 failed, %3 refused").arg(summary.copied).arg(summary.failed).arg(summary.refused);
     if (summary.cancelled)
         return QStringLiteral("Copy cancelled: ") + counts;
     if (summary.failed + summary.refused > 0)
@@ -140,10 +138,8 @@ CopySummary WindowCopy::Run()
         }
         if (stop.load() == 0 && progress.filesTotal > 0) {
             progressWindow->setMaximum(static_cast<int>(std::min<size_t>(progress.filesTotal, INT_MAX)));
-            progressWindow->setLabelText(QStringLiteral("%1 of %2 files\n%3")
-                                             .arg(progress.filesDone)
-                                             .arg(progress.filesTotal)
-                                             .arg(source));
+            progressWindow->setLabelText(
+                QStringLiteral("%1 of %2 files\n%3").arg(progress.filesDone).arg(progress.filesTotal).arg(source));
             progressWindow->setValue(static_cast<int>(std::min<size_t>(progress.filesDone, INT_MAX)));
         }
     };

@@ -16,8 +16,8 @@ namespace tarnwick {
 std::optional<QString> Dialogs::ChooseProjectFile(QWidget* parent)
 {
     // The first filter is the one selected when the dialog opens.
-    const QString path = QFileDialog::getOpenFileName(parent, QString(), QString(),
-                                                      QStringLiteral("Veb File (*.veb);;All File (*)"));
+    const QString path =
+        QFileDialog::getOpenFileName(parent, QString(), QString(), QStringLiteral("Veb File (*.veb);;All File (*)"));
     if (path.isEmpty())
         return std::nullopt;
     return path;
@@ -26,8 +26,9 @@ std::optional<QString> Dialogs::ChooseProjectFile(QWidget* parent)
 std::optional<QString> Dialogs::ChooseSelectionFile(QWidget* parent, bool forSaving)
 {
     const QString filter = QStringLiteral("Selection (*.txt);;All File (*)");
-    const QString path = forSaving ? QFileDialog::getSaveFileName(parent, QStringLiteral("Save selection"), QString(), filter)
-                                   : QFileDialog::getOpenFileName(parent, QStringLiteral("Load selection"), QString(), filter);
+    const QString path =
+        forSaving ? QFileDialog::getSaveFileName(parent, QStringLiteral("Save selection"), QString(), filter)
+                  : QFileDialog::getOpenFileName(parent, QStringLiteral("Load selection"), QString(), filter);
     if (path.isEmpty())
         return std::nullopt;
     return path;

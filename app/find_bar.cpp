@@ -49,8 +49,8 @@ void FindBar::FindNext(bool forward)
 {
     const ComponentTree& tree = tree_();
     const QByteArray needle = text().toUtf8();
-    const NodeId found = FindNode(tree, model_.Node(view_.currentIndex()), std::string_view(needle.data(), needle.size()),
-                                  forward);
+    const NodeId found =
+        FindNode(tree, model_.Node(view_.currentIndex()), std::string_view(needle.data(), needle.size()), forward);
     // A field that found nothing says so by its colour, until it is typed in again.
     setStyleSheet(found == kNoNode && !needle.isEmpty() ? QStringLiteral("QLineEdit { background: #f7d4d4; }")
                                                         : QString());

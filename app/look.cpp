@@ -52,7 +52,8 @@ private:
 
 QFont LayoutFont(const QString& family)
 {
-    QFont font = QFontDatabase::hasFamily(family) ? QFont(family) : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    QFont font =
+        QFontDatabase::hasFamily(family) ? QFont(family) : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     font.setPointSize(kLayoutPointSize);
     return font;
 }

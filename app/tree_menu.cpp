@@ -11,14 +11,14 @@ TreeMenu::TreeMenu(ComponentTreeView& view, TreeMenuHandlers handlers)
     : QObject(&view), view_(view), handlers_(std::move(handlers))
 {
     nodeActions_ << Add(QStringLiteral("Check this branch"), QKeySequence(Qt::CTRL | Qt::Key_K),
-        [this] { handlers_.setBranch(view_.currentIndex(), true); });
+                        [this] { handlers_.setBranch(view_.currentIndex(), true); });
     nodeActions_ << Add(QStringLiteral("Uncheck this branch"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K),
-        [this] { handlers_.setBranch(view_.currentIndex(), false); });
+                        [this] { handlers_.setBranch(view_.currentIndex(), false); });
     view_.addAction(Separator());
     nodeActions_ << Add(QStringLiteral("Expand all below"), QKeySequence(Qt::CTRL | Qt::Key_Right),
-        [this] { view_.ExpandAllBelow(view_.currentIndex()); });
+                        [this] { view_.ExpandAllBelow(view_.currentIndex()); });
     nodeActions_ << Add(QStringLiteral("Collapse all below"), QKeySequence(Qt::CTRL | Qt::Key_Left),
-        [this] { view_.CollapseAllBelow(view_.currentIndex()); });
+                        [this] { view_.CollapseAllBelow(view_.currentIndex()); });
     view_.addAction(Separator());
     projectActions_ << Add(QStringLiteral("Save selection…"), QKeySequence(Qt::CTRL | Qt::Key_S),
                            [this] { handlers_.saveSelection(); });

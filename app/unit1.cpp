@@ -4,10 +4,10 @@
 #include "app/copy_runner.h"
 #include "app/core_text.h"
 #include "app/dialogs.h"
-#include "app/form_keys.h"
 #include "app/find_bar.h"
-#include "app/project_drop.h"
+#include "app/form_keys.h"
 #include "app/look.h"
+#include "app/project_drop.h"
 #include "app/tree_menu.h"
 #include "copy/copy_checked.h"
 #include "copy/copy_steps.h"
@@ -165,7 +165,8 @@ void TForm1::LoadSelection()
             const std::string& first = applied.unmatched.front();
             const size_t count = applied.unmatched.size();
             throw Error(std::to_string(count) + (count == 1 ? " name" : " names") + " in " + ToCore(*file) +
-                        " matched no node, the first: " + first.substr(0, kShown) + (first.size() > kShown ? "..." : ""));
+                        " matched no node, the first: " + first.substr(0, kShown) +
+                        (first.size() > kShown ? "..." : ""));
         }
     });
 }
@@ -177,10 +178,13 @@ void TForm1::Button2Click()
         if (const std::optional<QString> folder = dialogs_.ChooseFolder(this)) {
             const std::string chosen = ToCore(*folder);
             destination = DestinationText(chosen);
-            WindowCopy copy{*this, dialogs_, tree_, chosen, [this](const QStringList& lines) {
-                                ui_->Memo1->appendPlainText(lines.join(QLatin1Char('\n')));
-                            },
-                            copyHookForTests_};
+            WindowCopy copy{
+                *this,
+                dialogs_,
+                tree_,
+                chosen,
+                [this](const QStringList& lines) { ui_->Memo1->appendPlainText(lines.join(QLatin1Char('\n'))); },
+                copyHookForTests_};
             copy.Run();
         }
         // Also after a cancel: the caption then shows the empty destination.

@@ -197,9 +197,9 @@ int main(int argc, char* argv[])
             children.push_back({child, refNameOf(child)});
 
         const std::string name = relative.substr(relative.rfind('\\') + 1);
-        std::string text = "<COMPONENT>\r\nNAME = \"" + name + "\"\r\nCATEGORY = " +
-                           (topLevel ? "Module" : "MODULEPART") + "\r\nLOCALROOT = \"" + relative +
-                           "\"\r\nREFNAME = \"" + current.refName + "\"\r\n[FILES]\r\n";
+        std::string text = "<COMPONENT>\r\nNAME = \"" + name +
+                           "\"\r\nCATEGORY = " + (topLevel ? "Module" : "MODULEPART") + "\r\nLOCALROOT = \"" +
+                           relative + "\"\r\nREFNAME = \"" + current.refName + "\"\r\n[FILES]\r\n";
         for (const std::string& file : folder.files)
             text += "\"" + file + "\"\r\n";
         // ROOT's sub-folders are top-level components of their own already.

@@ -130,7 +130,8 @@ void WriteText(const fs::path& path, const std::string& text)
     std::error_code error;
     fs::create_directories(path.parent_path(), error);
     if (error) {
-        std::cerr << "generate_project: cannot create " << path.parent_path().string() << ": " << error.message() << "\n";
+        std::cerr << "generate_project: cannot create " << path.parent_path().string() << ": " << error.message()
+                  << "\n";
         std::exit(1);
     }
     std::ofstream file(path, std::ios::binary);
@@ -162,8 +163,8 @@ int main(int argc, char* argv[])
         const std::string folder = ComponentFolder(module, i);
         const std::string cif = folder + ".cif";
         veb += "\"" + cif + "\" = \"1\"\r\n";
-        std::string text = "<COMPONENT>\r\nNAME = \"Component " + std::to_string(i) + "\"\r\nCATEGORY = " +
-                           (module ? "ModulePart" : "Driver") + "\r\nLOCALROOT = \"" + folder +
+        std::string text = "<COMPONENT>\r\nNAME = \"Component " + std::to_string(i) +
+                           "\"\r\nCATEGORY = " + (module ? "ModulePart" : "Driver") + "\r\nLOCALROOT = \"" + folder +
                            "\"\r\nREFNAME = \"" + (module ? "Mod." : "Comp.") + std::to_string(i) + "\"\r\n[FILES]\r\n";
         const int files = module ? options.moduleFiles : options.files;
         for (int f = 0; f < files; ++f) {

@@ -28,7 +28,8 @@ BENCHMARK(BM_BuildTree)->Arg(3000)->Unit(benchmark::kMillisecond);
 // unchecking in turn.
 void BM_ClickProjectNode(benchmark::State& state)
 {
-    ComponentTree tree = BuildTree(bench::MakeTable(5300, 60), "/work/projects/board/Board.veb", [](std::string_view) {});
+    ComponentTree tree =
+        BuildTree(bench::MakeTable(5300, 60), "/work/projects/board/Board.veb", [](std::string_view) {});
     const NodeId project = tree.GetFirstNode();
     for (auto _ : state)
         benchmark::DoNotOptimize(MouseFlip(tree, project));

@@ -2,7 +2,6 @@
 
 #include "cli/json_text.h"
 #include "cli/line_writer.h"
-#include "tree/node_paths.h"
 #include "cli/stop_signals.h"
 #include "cli/tree_output.h"
 #include "copy/copy_checked.h"
@@ -12,6 +11,7 @@
 #include "reader/paths.h"
 #include "tarnwick_version.h"
 #include "tree/check_propagation.h"
+#include "tree/node_paths.h"
 #include "tree/project_check.h"
 #include "tree/selection_file.h"
 #include "tree/tree_builder.h"
@@ -27,45 +27,44 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: tarnwick-cli tree PROJECT [--checked | --json] [SELECTION]...\n"
-    "       tarnwick-cli copy PROJECT DEST [--dry-run] [--safe-links] [SELECTION]...\n"
-    "       tarnwick-cli check PROJECT [--json]\n"
-    "       tarnwick-cli --help | --version\n"
-    "\n"
-    "tree   prints the project's tree: two spaces per depth, [x] or [ ], the node's text,\n"
-    "       a TAB and the node's path. The log goes to stderr.\n"
-    "       --checked  only the names of the checked nodes, as --checks-from reads them\n"
-    "       --json     the tree as JSON: text, path, checked and children of each node\n"
-    "copy   copies the file of every checked node below DEST, at its path relative to\n"
-    "       the project folder, and prints the log; why a file was not copied and a\n"
-    "       summary go to stderr. A target that has its source's size and modification\n"
-    "       time already is left alone.\n"
-    "       --dry-run     writes nothing; prints per checked node what the copy would do\n"
-    "                     (new, overwrite, same, missing, refused, outside or failed),\n"
-    "                     the source and the target, separated by TABs\n"
-    "       --safe-links  refuses sources whose real path leads outside the project\n"
-    "                     folder through a symbolic link\n"
-    "check  reads the project as an open does, going on past every problem, and prints\n"
-    "       one problem per line: the file, the line where known, and what is wrong.\n"
-    "       Exit status 0 when there is none, 1 when there are some.\n"
-    "       --json     the problems as JSON: file, line (or null) and problem of each\n"
-    "\n"
-    "SELECTION, applied in order:\n"
-    "       --check NODE        check NODE, as a click on its box\n"
-    "       --uncheck NODE      uncheck NODE, as a click on its box\n"
-    "       --checks-from FILE  --check every NODE in FILE, one per line; blank lines\n"
-    "                           and lines starting with # are skipped; a line\n"
-    "                           longer than 1 MB is refused\n"
-    "NODE names a node by its texts from the project node down, joined with '/', e.g.\n"
-    "Demo.veb/Widget.Core/widget.c. Within a text, %XX (two hex digits) stands for that\n"
-    "byte: %2F for a '/', %25 for a '%', %23 for a '#' that starts the line; tree\n"
-    "--checked writes every byte below 32 or from 127 up that way too. A click acts on\n"
-    "every node of that name and is carried down to its subtree and up to its ancestors.\n"
-    "\n"
-    "Exit status: 0 done, 1 some file was not copied (check: some problem found), 2 bad\n"
-    "usage or the project could not be opened, 130 or 143 when an interrupt or a\n"
-    "termination stopped the copy.\n";
+constexpr const char* kUsage = "Usage: tarnwick-cli tree PROJECT [--checked | --json] [SELECTION]...\n"
+                               "       tarnwick-cli copy PROJECT DEST [--dry-run] [--safe-links] [SELECTION]...\n"
+                               "       tarnwick-cli check PROJECT [--json]\n"
+                               "       tarnwick-cli --help | --version\n"
+                               "\n"
+                               "tree   prints the project's tree: two spaces per depth, [x] or [ ], the node's text,\n"
+                               "       a TAB and the node's path. The log goes to stderr.\n"
+                               "       --checked  only the names of the checked nodes, as --checks-from reads them\n"
+                               "       --json     the tree as JSON: text, path, checked and children of each node\n"
+                               "copy   copies the file of every checked node below DEST, at its path relative to\n"
+                               "       the project folder, and prints the log; why a file was not copied and a\n"
+                               "       summary go to stderr. A target that has its source's size and modification\n"
+                               "       time already is left alone.\n"
+                               "       --dry-run     writes nothing; prints per checked node what the copy would do\n"
+                               "                     (new, overwrite, same, missing, refused, outside or failed),\n"
+                               "                     the source and the target, separated by TABs\n"
+                               "       --safe-links  refuses sources whose real path leads outside the project\n"
+                               "                     folder through a symbolic link\n"
+                               "check  reads the project as an open does, going on past every problem, and prints\n"
+                               "       one problem per line: the file, the line where known, and what is wrong.\n"
+                               "       Exit status 0 when there is none, 1 when there are some.\n"
+                               "       --json     the problems as JSON: file, line (or null) and problem of each\n"
+                               "\n"
+                               "SELECTION, applied in order:\n"
+                               "       --check NODE        check NODE, as a click on its box\n"
+                               "       --uncheck NODE      uncheck NODE, as a click on its box\n"
+                               "       --checks-from FILE  --check every NODE in FILE, one per line; blank lines\n"
+                               "                           and lines starting with # are skipped; a line\n"
+                               "                           longer than 1 MB is refused\n"
+                               "NODE names a node by its texts from the project node down, joined with '/', e.g.\n"
+                               "Demo.veb/Widget.Core/widget.c. Within a text, %XX (two hex digits) stands for that\n"
+                               "byte: %2F for a '/', %25 for a '%', %23 for a '#' that starts the line; tree\n"
+                               "--checked writes every byte below 32 or from 127 up that way too. A click acts on\n"
+                               "every node of that name and is carried down to its subtree and up to its ancestors.\n"
+                               "\n"
+                               "Exit status: 0 done, 1 some file was not copied (check: some problem found), 2 bad\n"
+                               "usage or the project could not be opened, 130 or 143 when an interrupt or a\n"
+                               "termination stopped the copy.\n";
 
 class UsageError : public std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -131,7 +130,8 @@ Command ParseArguments(const std::vector<std::string>& args)
     if (wanted == 0)
         throw UsageError("unknown command " + command.verb);
     if (positional.size() < wanted)
-        throw UsageError(command.verb == "copy" ? "copy needs a PROJECT and a DEST" : command.verb + " needs a PROJECT");
+        throw UsageError(command.verb == "copy" ? "copy needs a PROJECT and a DEST"
+                                                : command.verb + " needs a PROJECT");
     if (positional.size() > wanted)
         throw UsageError("unexpected argument " + positional[wanted]);
     command.project = positional[1];
@@ -267,7 +267,12 @@ int Run(const Command& command, std::ostream& out, std::ostream& err, const std:
     if (command.dryRun) {
         size_t problems = 0;
         for (const PlannedCopy& planned : PlanCopy(tree, destination)) {
-            log.Buffer().append(ActionName(planned.action)).append("\t").append(planned.source).append("\t").append(planned.target);
+            log.Buffer()
+                .append(ActionName(planned.action))
+                .append("\t")
+                .append(planned.source)
+                .append("\t")
+                .append(planned.target);
             log.EndLine();
             const bool outsideRefused = planned.action == PlannedAction::Outside && command.safeLinks;
             if (!planned.reason.empty() && (planned.action != PlannedAction::Outside || outsideRefused))

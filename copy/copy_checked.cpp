@@ -47,7 +47,8 @@ public:
                      const CopyOptions& options)
         : tree_(tree), chosenFolder_(chosenFolder), log_(log), options_(options), projectSources_(tree, chosenFolder),
           projectFolderLength_(ProjectFolderLength(tree)),
-          outsideCheck_(ExtractFilePath(tree.GetFirstNode() == kNoNode ? std::string() : tree.Path(tree.GetFirstNode())))
+          outsideCheck_(
+              ExtractFilePath(tree.GetFirstNode() == kNoNode ? std::string() : tree.Path(tree.GetFirstNode())))
     {
         control_.stop = options.stop;
         control_.onBytes = [this](uint64_t bytes) { bytesDone_.fetch_add(bytes, std::memory_order_relaxed); };
@@ -57,9 +58,8 @@ public:
     {
         if (options_.progress)
             CountTotals();
-        const unsigned threads = options_.parallelFiles != 0
-                                     ? options_.parallelFiles
-                                     : std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+        const unsigned threads = options_.parallelFiles != 0 ? options_.parallelFiles
+                                                             : std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
         if (threads <= 1)
             RunInTurn();
         else
@@ -74,7 +74,7 @@ private:
     {
         progress_.filesTotal = CountCopySteps(tree_);
         ForEachCopyStep(tree_, chosenFolder_, [this](const CopyStep& step) {
-            FileStatus info {};
+            FileStatus info{};
             if (StatusOf(step.source, info) == 0)
                 progress_.bytesTotal += FileSize(info);
         });
@@ -129,7 +129,8 @@ private:
                 queue.pop_front();
                 lock.unlock();
                 for (const CopyStep& step : batch->steps)
-                    batch->outcomes.push_back(Stopped() ? Outcome{Outcome::Kind::Cancelled, {}, {}} : CopyOneOnWorker(step));
+                    batch->outcomes.push_back(Stopped() ? Outcome{Outcome::Kind::Cancelled, {}, {}}
+                                                        : CopyOneOnWorker(step));
                 lock.lock();
                 batch->done = true;
                 if (batch == &window.front())

@@ -62,7 +62,7 @@ std::vector<PlannedCopy> PlanCopy(const ComponentTree& tree, const std::string& 
         }
         if (found.error != 0 || !IsRegularFile(source)) {
             planned.action = IsNotFound(found.error) ? PlannedAction::Missing : PlannedAction::Failed;
-            planned.reason = found.error != 0  ? ErrorText(found.error)
+            planned.reason = found.error != 0   ? ErrorText(found.error)
                              : IsFolder(source) ? ErrorText(kErrorIsAFolder)
                                                 : "not a regular file";
             return;

@@ -29,8 +29,8 @@ CopyStep MakeCopyStep(NodeId node, std::string source, const std::string& chosen
 
 // A node's source as found on disk.
 struct FoundSource {
-    FileStatus info {}; // following a link, as copying a file does
-    int error = 0;      // the system's code of the look, 0 when found
+    FileStatus info{}; // following a link, as copying a file does
+    int error = 0;     // the system's code of the look, 0 when found
     // Set when the file was found with other letter case than written: the step its path
     // as found leads to, so that one folder on disk stays one in the chosen folder.
     std::optional<CopyStep> found;

@@ -34,7 +34,6 @@ const timespec& AccessTime(const struct stat& info) { return info.st_atim; }
 
 bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
-
 // Up to want bytes from offset of in to the same offset of out through a buffer: the
 // count read, 0 at the end of in, -1 with errno on failure.
 ssize_t CopyThroughBuffer(int in, int out, off_t offset, size_t want)

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "copy/file_system.h"
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include "copy/file_system.h"
 
 #include <string>
 
@@ -16,7 +16,7 @@ enum class TargetKind {
     Unchanged, // a file with the source's size and modification time
     Differs,   // anything else that a rename may replace, a symbolic link included
     Folder,
-    Unknown,   // it could not be looked at; error says why
+    Unknown, // it could not be looked at; error says why
 };
 
 struct TargetLook {

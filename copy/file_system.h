@@ -45,12 +45,12 @@ using FileHandle = void*; // a HANDLE
 
 // What the copy looks at in a file, from GetFileInformationByHandle.
 struct FileStatus {
-    uint32_t attributes = 0;       // FILE_ATTRIBUTE_*
+    uint32_t attributes = 0; // FILE_ATTRIBUTE_*
     uint64_t size = 0;
-    uint64_t accessTime = 0;       // FILETIME: 100 ns steps since 1601
+    uint64_t accessTime = 0; // FILETIME: 100 ns steps since 1601
     uint64_t modificationTime = 0;
     uint64_t volume = 0;
-    uint64_t index = 0;            // the file's number on its volume
+    uint64_t index = 0; // the file's number on its volume
 };
 
 // The codes the copy tells apart, from GetLastError's range.

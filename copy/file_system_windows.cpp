@@ -69,9 +69,9 @@ bool IsNotFound(int error) { return error == ERROR_FILE_NOT_FOUND || error == ER
 std::string ErrorText(int error)
 {
     char* text = nullptr;
-    const DWORD length = ::FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        static_cast<DWORD>(error), 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    const DWORD length =
+        ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                         nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<char*>(&text), 0, nullptr);
     std::string result = length > 0 ? std::string(text, length) : "error " + std::to_string(error);
     ::LocalFree(text);
     // The system's texts end in a line break, which would split our lines.

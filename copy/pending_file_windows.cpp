@@ -63,8 +63,8 @@ int PendingFile::Publish(const std::string& name, bool replace)
 void RemoveStaleTemporaries(FolderHandle folder)
 {
     WIN32_FIND_DATAW entry{};
-    const HANDLE listing = ::FindFirstFileExW(PathIn(folder, ".*").c_str(), FindExInfoBasic, &entry,
-                                              FindExSearchNameMatch, nullptr, 0);
+    const HANDLE listing =
+        ::FindFirstFileExW(PathIn(folder, ".*").c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0);
     if (listing == INVALID_HANDLE_VALUE)
         return;
     do {

@@ -2,7 +2,6 @@
 
 #include "reader/paths.h"
 
-
 namespace tarnwick {
 
 ProjectSources::ProjectSources(const ComponentTree& tree, const std::string& chosenFolder)
@@ -16,7 +15,7 @@ ProjectSources::ProjectSources(const ComponentTree& tree, const std::string& cho
         !RealPathInside(chosenReal, projectReal))
         return;
     tree.ForEachPreOrder([&](NodeId node) {
-        FileStatus info {};
+        FileStatus info{};
         if (tree.HasPayload(node) && StatusOf(tree.Path(node), info) == 0)
             sources_.insert(IdentityOf(info));
     });
@@ -24,7 +23,7 @@ ProjectSources::ProjectSources(const ComponentTree& tree, const std::string& cho
 
 bool ProjectSources::HoldsTarget(FolderHandle folder, const std::string& name) const
 {
-    FileStatus target {};
+    FileStatus target{};
     return !sources_.empty() && StatusAt(folder, name, target) == 0 && IsRegularFile(target) && Contains(target);
 }
 

@@ -177,7 +177,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     tCIFFiles table;
     ComponentTree tree;
     try {
-        tree = OpenProject(projectPath, table, [](std::string_view) {}, TreeLimits{kNodeLimit});
+        tree = OpenProject(
+            projectPath, table, [](std::string_view) {}, TreeLimits{kNodeLimit});
     } catch (const Error&) {
         return 0; // a component that cannot be read, or a tree past the limit
     }

@@ -144,8 +144,7 @@ tCIFfile ReadCIFBuffer(std::string_view bytes, const std::string& fileName)
         record.Files.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')));
     ReaderState state;
     int64_t position = 1;
-    for (std::string_view token = NextToken(text, position); !token.empty();
-         token = NextToken(text, position)) {
+    for (std::string_view token = NextToken(text, position); !token.empty(); token = NextToken(text, position)) {
         switch (KeywordOf(token)) {
         case Keyword::Component:
         case Keyword::EndComponent:

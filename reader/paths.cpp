@@ -106,19 +106,16 @@ std::wstring WidePath(const std::string& path)
     return L"\\\\?\\" + wide;
 }
 
-std::string AbsolutePath(const std::string& path)
-{
-    return path.empty() ? path : NarrowText(FullPath(WideText(path)));
-}
+std::string AbsolutePath(const std::string& path) { return path.empty() ? path : NarrowText(FullPath(WideText(path))); }
 
 bool IsSpecialFile(const std::string& path)
 {
     const std::wstring wide = WidePath(path);
     if (wide.rfind(L"\\\\.\\", 0) == 0)
         return true; // CON, NUL, a pipe: the system's devices
-    const HANDLE file = ::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE file =
+        ::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false; // the open that follows says why
     const DWORD type = ::GetFileType(file);
@@ -262,7 +259,7 @@ std::string RealPath(const std::string& path)
 std::string RealPath(const std::string& path)
 {
     std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.empty() ? "." : path.c_str(), nullptr),
-                                                      &std::free);
+                                                     &std::free);
     return real ? std::string(real.get()) : std::string();
 }
 #endif

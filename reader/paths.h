@@ -2,10 +2,10 @@
 
 #include <cstdio>
 #include <map>
-#include <unordered_map>
-#include <unordered_set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace tarnwick {

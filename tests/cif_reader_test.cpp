@@ -32,21 +32,24 @@ struct ReaderCase {
     tCIFfile expected;
 };
 
-tCIFfile Record(bool isProject, std::string name, std::string category, std::string localRoot,
-                std::string refName, Files files = {}, Parts parts = {})
+tCIFfile Record(bool isProject, std::string name, std::string category, std::string localRoot, std::string refName,
+                Files files = {}, Parts parts = {})
 {
-    return tCIFfile{isProject, "f", std::move(name), std::move(category), std::move(localRoot),
-                    std::move(refName), std::move(files), std::move(parts)};
+    return tCIFfile{isProject,
+                    "f",
+                    std::move(name),
+                    std::move(category),
+                    std::move(localRoot),
+                    std::move(refName),
+                    std::move(files),
+                    std::move(parts)};
 }
 
 void PrintTo(const ReaderCase& c, std::ostream* os) { *os << c.name; }
 
 class ReaderTest : public testing::TestWithParam<ReaderCase> {};
 
-TEST_P(ReaderTest, FillsTheRecord)
-{
-    EXPECT_EQ(ReadCIFBuffer(GetParam().bytes, "f"), GetParam().expected);
-}
+TEST_P(ReaderTest, FillsTheRecord) { EXPECT_EQ(ReadCIFBuffer(GetParam().bytes, "f"), GetParam().expected); }
 
 INSTANTIATE_TEST_SUITE_P(
     Buffers, ReaderTest,
@@ -82,8 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
                    Record(false, "", "", "", "", Files{{"\"a\"", ""}, {"\"b\"", ""}, {"\"c\"", ""}})},
         ReaderCase{"LastTokenWithoutLineBreakIsKept", "[FILES]\r\n\"timer.c\"",
                    Record(false, "", "", "", "", Files{{"\"timer.c\"", ""}})},
-        ReaderCase{"SeveralComponentsAddUp", "<COMPONENT> NAME a [FILES] x <ENDCOMPONENT>\n"
-                                             "<COMPONENT> NAME b [FILES] y <ENDCOMPONENT>\n",
+        ReaderCase{"SeveralComponentsAddUp",
+                   "<COMPONENT> NAME a [FILES] x <ENDCOMPONENT>\n"
+                   "<COMPONENT> NAME b [FILES] y <ENDCOMPONENT>\n",
                    // the section never ends, so the second NAME value is an entry too
                    Record(false, "b", "", "", "", Files{{"x", ""}, {"b", ""}, {"y", ""}})}),
     [](const auto& info) { return info.param.name; });
@@ -91,18 +95,25 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ReadCIFFile, WorkedExample)
 {
     test::TempFolder folder;
-    const std::string projectPath = folder.Write("Demo.veb",
-        "[PROJECT]\r\nNAME = \"Demo Board\"\r\n[FILES]\r\n\"Core\\Widget.cif\" = \"1\"\r\n"
-        "\"Core\\Timer.cif\" = \"1\"\r\n\r\n");
-    const std::string widgetPath = folder.Write("Core/Widget.cif",
-        "<COMPONENT>\r\nNAME = \"Widget Core\"\r\nCATEGORY = Driver\r\nLOCALROOT = \"Core\\Widget\"\r\n"
-        "REFNAME = \"Widget.Core\"\r\n[FILES]\r\n\"widget.c\"\r\n\"widget.h\"\r\n[PARTS]\r\n"
-        "\"Widget.Timer\"\r\n<ENDCOMPONENT>\r\n");
+    const std::string projectPath =
+        folder.Write("Demo.veb", "[PROJECT]\r\nNAME = \"Demo Board\"\r\n[FILES]\r\n\"Core\\Widget.cif\" = \"1\"\r\n"
+                                 "\"Core\\Timer.cif\" = \"1\"\r\n\r\n");
+    const std::string widgetPath =
+        folder.Write("Core/Widget.cif",
+                     "<COMPONENT>\r\nNAME = \"Widget Core\"\r\nCATEGORY = Driver\r\nLOCALROOT = \"Core\\Widget\"\r\n"
+                     "REFNAME = \"Widget.Core\"\r\n[FILES]\r\n\"widget.c\"\r\n\"widget.h\"\r\n[PARTS]\r\n"
+                     "\"Widget.Timer\"\r\n<ENDCOMPONENT>\r\n");
 
     tCIFfile project;
     ReadCIFFile(projectPath, project);
-    EXPECT_EQ(project, (tCIFfile{true, projectPath, "\"Demo Board\"", "", "", "", 
-                                 Files{{"\"Core\\Widget.cif\"", "\"1\""}, {"\"Core\\Timer.cif\"", "\"1\""}}, {}}));
+    EXPECT_EQ(project, (tCIFfile{true,
+                                 projectPath,
+                                 "\"Demo Board\"",
+                                 "",
+                                 "",
+                                 "",
+                                 Files{{"\"Core\\Widget.cif\"", "\"1\""}, {"\"Core\\Timer.cif\"", "\"1\""}},
+                                 {}}));
 
     tCIFfile widget;
     ReadCIFFile(widgetPath, widget);

@@ -68,14 +68,28 @@ TEST_F(CliTest, TreePrintsEveryNodeWithItsStateAndPath)
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, test::Slashes("Parsing " + project + "\nParsing Core\\Widget.cif\nParsing Core\\Timer.cif\n"));
     // Both places named Widget.Timer are clicked, so Widget.Core fills up but widget.c keeps it open.
-    EXPECT_EQ(run.out, "[ ] Demo.veb\t" + project + "\n"
-                       "  [ ] Widget.Core\t" + demo + "Core/Widget.cif\n"
-                       "    [ ] widget.c\t" + demo + "Core/Widget/widget.c\n"
-                       "    [ ] widget.h\t" + demo + "Core/Widget/widget.h\n"
-                       "    [x] Widget.Timer\t" + demo + "Core/Timer.cif\n"
-                       "      [x] timer.c\t" + demo + "Core/Timer/timer.c\n"
-                       "    [x] Widget.Timer\t" + demo + "Core/Timer.cif\n"
-                       "      [x] timer.c\t" + demo + "Core/Timer/timer.c\n");
+    EXPECT_EQ(run.out, "[ ] Demo.veb\t" + project +
+                           "\n"
+                           "  [ ] Widget.Core\t" +
+                           demo +
+                           "Core/Widget.cif\n"
+                           "    [ ] widget.c\t" +
+                           demo +
+                           "Core/Widget/widget.c\n"
+                           "    [ ] widget.h\t" +
+                           demo +
+                           "Core/Widget/widget.h\n"
+                           "    [x] Widget.Timer\t" +
+                           demo +
+                           "Core/Timer.cif\n"
+                           "      [x] timer.c\t" +
+                           demo +
+                           "Core/Timer/timer.c\n"
+                           "    [x] Widget.Timer\t" +
+                           demo +
+                           "Core/Timer.cif\n"
+                           "      [x] timer.c\t" +
+                           demo + "Core/Timer/timer.c\n");
 }
 
 TEST_F(CliTest, ClicksApplyInOrder)
@@ -93,7 +107,7 @@ TEST_F(CliTest, CopyPrintsTheLogAndCopies)
     const CliRun run = Cli({"copy", project, dest, "--check", "Demo.veb/Widget.Core/widget.h"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, test::Slashes("Parsing " + project + "\nParsing Core\\Widget.cif\nParsing Core\\Timer.cif\n") +
-                       "Copy " + demo + "Core/Widget/widget.h to " + dest + "/Core/Widget/widget.h\n");
+                           "Copy " + demo + "Core/Widget/widget.h to " + dest + "/Core/Widget/widget.h\n");
     EXPECT_EQ(test::ReadText(dest + "/Core/Widget/widget.h"), "h");
 }
 
@@ -116,9 +130,15 @@ TEST_F(CliTest, BadInputGivesOneLineAndStatusTwo)
     };
     const std::vector<Case> cases = {
         {"no command", {}, "tarnwick-cli: no command given (see tarnwick-cli --help)\n"},
-        {"unknown option", {"tree", project, "--frob"}, "tarnwick-cli: unknown option --frob (see tarnwick-cli --help)\n"},
-        {"missing NODE", {"tree", project, "--check"}, "tarnwick-cli: --check needs a NODE (see tarnwick-cli --help)\n"},
-        {"missing DEST", {"copy", project}, "tarnwick-cli: copy needs a PROJECT and a DEST (see tarnwick-cli --help)\n"},
+        {"unknown option",
+         {"tree", project, "--frob"},
+         "tarnwick-cli: unknown option --frob (see tarnwick-cli --help)\n"},
+        {"missing NODE",
+         {"tree", project, "--check"},
+         "tarnwick-cli: --check needs a NODE (see tarnwick-cli --help)\n"},
+        {"missing DEST",
+         {"copy", project},
+         "tarnwick-cli: copy needs a PROJECT and a DEST (see tarnwick-cli --help)\n"},
         {"unknown command", {"move", project}, "tarnwick-cli: unknown command move (see tarnwick-cli --help)\n"},
         {"NODE matching nothing",
          {"copy", project, folder.text() + "out", "--check", "Demo.veb/Nothing"},
@@ -169,7 +189,7 @@ namespace {
 TEST_F(CliTest, DryRunSaysWhatACopyWouldDoAndWritesNothing)
 {
     const std::string dest = folder.text() + "out";
-    folder.Write("out/Core/Widget/widget.c", "c");       // same size and time: up to date
+    folder.Write("out/Core/Widget/widget.c", "c"); // same size and time: up to date
 #ifdef _WIN32
     // MinGW's std::filesystem sets a time to the second only: both get the same second.
     const auto second = std::chrono::floor<std::chrono::seconds>(fs::last_write_time(demo + "Core/Widget/widget.c"));
@@ -178,22 +198,36 @@ TEST_F(CliTest, DryRunSaysWhatACopyWouldDoAndWritesNothing)
 #else
     fs::last_write_time(dest + "/Core/Widget/widget.c", fs::last_write_time(demo + "Core/Widget/widget.c"));
 #endif
-    folder.Write("out/Core/Widget/widget.h", "h");       // same content, other time: copied again
-    fs::remove(demo + "Core/Timer/timer.c");               // missing
+    folder.Write("out/Core/Widget/widget.h", "h"); // same content, other time: copied again
+    fs::remove(demo + "Core/Timer/timer.c");       // missing
     const auto before = fs::last_write_time(dest + "/Core/Widget/widget.h");
 
     const CliRun run = Cli({"copy", project, dest, "--dry-run", "--check", "Demo.veb"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, test::Slashes("Parsing " + project + "\nParsing Core\\Widget.cif\nParsing Core\\Timer.cif\n") +
-                       "new\t" + project + "\t" + dest + "/Demo.veb\n"
-                       "new\t" + demo + "Core/Widget.cif\t" + dest + "/Core/Widget.cif\n"
-                       "same\t" + demo + "Core/Widget/widget.c\t" + dest + "/Core/Widget/widget.c\n"
-                       "overwrite\t" + demo + "Core/Widget/widget.h\t" + dest + "/Core/Widget/widget.h\n"
-                       "new\t" + demo + "Core/Timer.cif\t" + dest + "/Core/Timer.cif\n"
-                       "missing\t" + demo + "Core/Timer/timer.c\t" + dest + "/Core/Timer/timer.c\n"
-                       // The second place of the shared part finds the first one's copy.
-                       "same\t" + demo + "Core/Timer.cif\t" + dest + "/Core/Timer.cif\n"
-                       "missing\t" + demo + "Core/Timer/timer.c\t" + dest + "/Core/Timer/timer.c\n");
+                           "new\t" + project + "\t" + dest +
+                           "/Demo.veb\n"
+                           "new\t" +
+                           demo + "Core/Widget.cif\t" + dest +
+                           "/Core/Widget.cif\n"
+                           "same\t" +
+                           demo + "Core/Widget/widget.c\t" + dest +
+                           "/Core/Widget/widget.c\n"
+                           "overwrite\t" +
+                           demo + "Core/Widget/widget.h\t" + dest +
+                           "/Core/Widget/widget.h\n"
+                           "new\t" +
+                           demo + "Core/Timer.cif\t" + dest +
+                           "/Core/Timer.cif\n"
+                           "missing\t" +
+                           demo + "Core/Timer/timer.c\t" + dest +
+                           "/Core/Timer/timer.c\n"
+                           // The second place of the shared part finds the first one's copy.
+                           "same\t" +
+                           demo + "Core/Timer.cif\t" + dest +
+                           "/Core/Timer.cif\n"
+                           "missing\t" +
+                           demo + "Core/Timer/timer.c\t" + dest + "/Core/Timer/timer.c\n");
     EXPECT_FALSE(fs::exists(dest + "/Demo.veb"));
     EXPECT_EQ(test::ReadText(dest + "/Core/Widget/widget.h"), "h");
     EXPECT_EQ(fs::last_write_time(dest + "/Core/Widget/widget.h"), before);
@@ -203,8 +237,8 @@ TEST_F(CliTest, DryRunRefusesWhatWouldLeaveTheFolder)
 {
     folder.Write("Demo/Core/Timer.cif", "CATEGORY = ModulePart\nLOCALROOT = \"..\\..\\..\\x\"\nREFNAME = "
                                         "\"Widget.Timer\"\n[FILES]\n\"timer.c\"\n");
-    const CliRun run = Cli({"copy", project, folder.text() + "out", "--dry-run", "--check",
-                            "Demo.veb/Widget.Core/Widget.Timer/timer.c"});
+    const CliRun run = Cli(
+        {"copy", project, folder.text() + "out", "--dry-run", "--check", "Demo.veb/Widget.Core/Widget.Timer/timer.c"});
     EXPECT_NE(run.out.find("\nrefused\t" + demo + "../../../x/timer.c\t"), std::string::npos) << run.out;
 }
 
@@ -249,9 +283,9 @@ TEST_F(CliTest, CheckPrintsOneProblemPerLineAndSaysSoInItsStatus)
     const CliRun faulty = Cli({"check", project});
     EXPECT_EQ(faulty.status, 1);
     EXPECT_EQ(faulty.out, demo + "Core/Widget.cif:7: source " + demo + "Core/Widget/widget.h does not exist\n");
-    EXPECT_EQ(Cli({"check", project, "--json"}).out,
-              "[{\"file\":\"" + demo + "Core/Widget.cif\",\"line\":7,\"problem\":\"source " + demo +
-                  "Core/Widget/widget.h does not exist\"}]\n");
+    EXPECT_EQ(Cli({"check", project, "--json"}).out, "[{\"file\":\"" + demo +
+                                                         "Core/Widget.cif\",\"line\":7,\"problem\":\"source " + demo +
+                                                         "Core/Widget/widget.h does not exist\"}]\n");
 
     EXPECT_EQ(Cli({"check", folder.text() + "none.veb"}).status, 2);
     const CliRun selection = Cli({"check", project, "--check", "Demo.veb"});
@@ -275,15 +309,24 @@ TEST_F(CliTest, DryRunTellsWhatACopyCouldNotDo)
         std::string err;
     };
     const Case cases[] = {
-        {"a source linked from outside", {"copy", project, folder.text() + "out", "--dry-run", "--check", node}, 0,
-         "outside", ""},
+        {"a source linked from outside",
+         {"copy", project, folder.text() + "out", "--dry-run", "--check", node},
+         0,
+         "outside",
+         ""},
         {"the same with --safe-links",
-         {"copy", project, folder.text() + "out", "--dry-run", "--safe-links", "--check", node}, 1, "outside",
+         {"copy", project, folder.text() + "out", "--dry-run", "--safe-links", "--check", node},
+         1,
+         "outside",
          "tarnwick-cli: " + demo + "Core/Widget/widget.h: its real path leads outside the project folder\n"},
-        {"DEST below a file", {"copy", project, folder.text() + "a-file/out", "--dry-run", "--check", node}, 1,
+        {"DEST below a file",
+         {"copy", project, folder.text() + "a-file/out", "--dry-run", "--check", node},
+         1,
          "failed",
-         "tarnwick-cli: " + demo + "Core/Widget/widget.h: Not a directory\n"
-         "tarnwick-cli: DEST cannot be written: " + folder.text() + "a-file: Not a directory\n"},
+         "tarnwick-cli: " + demo +
+             "Core/Widget/widget.h: Not a directory\n"
+             "tarnwick-cli: DEST cannot be written: " +
+             folder.text() + "a-file: Not a directory\n"},
     };
     for (const Case& c : cases) {
         const CliRun run = Cli(c.args);
@@ -303,8 +346,9 @@ TEST_F(CliTest, SafeLinksRefusesASourceLinkedFromOutside)
     const std::string dest = folder.text() + "out";
     const CliRun run = Cli({"copy", project, dest, "--safe-links", "--check", "Demo.veb/Widget.Core/widget.h"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "tarnwick-cli: " + demo + "Core/Widget/widget.h: its real path leads outside the project folder\n"
-                       "tarnwick-cli: 0 copied, 0 failed, 1 refused\n");
+    EXPECT_EQ(run.err, "tarnwick-cli: " + demo +
+                           "Core/Widget/widget.h: its real path leads outside the project folder\n"
+                           "tarnwick-cli: 0 copied, 0 failed, 1 refused\n");
     EXPECT_FALSE(fs::exists(dest + "/Core/Widget/widget.h"));
 }
 
@@ -398,8 +442,9 @@ TEST_F(CliTest, CopyGivesEachFailuresReasonAndEndsWithASummaryOnStderr)
     fs::remove(demo + "Core/Widget/widget.h");
     const CliRun run = Cli({"copy", project, folder.text() + "out", "--check", "Demo.veb/Widget.Core/widget.h",
                             "--check", "Demo.veb/Widget.Core/widget.c"});
-    EXPECT_EQ(run.err, "tarnwick-cli: " + demo + "Core/Widget/widget.h: " + kNotFoundReason + "\n"
-                       "tarnwick-cli: 1 copied, 1 failed, 0 refused\n");
+    EXPECT_EQ(run.err, "tarnwick-cli: " + demo + "Core/Widget/widget.h: " + kNotFoundReason +
+                           "\n"
+                           "tarnwick-cli: 1 copied, 1 failed, 0 refused\n");
     EXPECT_EQ(run.status, 1);
 }
 
@@ -413,8 +458,8 @@ TEST_F(CliTest, CheckedListReadsBackAsASelection)
     const std::string selection = folder.Write("selection.txt", "# kept in the repository\r\n\r\n" + first.out);
 
     const CliRun again = Cli({"tree", project, "--checks-from", selection});
-    const CliRun direct = Cli({"tree", project, "--check", "Demo.veb/Widget.Core/widget.c", "--check",
-                               "Demo.veb/Widget.Core/Widget.Timer"});
+    const CliRun direct = Cli(
+        {"tree", project, "--check", "Demo.veb/Widget.Core/widget.c", "--check", "Demo.veb/Widget.Core/Widget.Timer"});
     EXPECT_EQ(again.status, 0);
     EXPECT_EQ(again.out, direct.out);
     EXPECT_EQ(Cli({"tree", project, "--checks-from", folder.text() + "none"}).status, 2);
@@ -426,12 +471,19 @@ TEST_F(CliTest, JsonHoldsTheWholeTree)
     folder.Write("Demo/Core/Timer.cif", "CATEGORY = Driver\r\nLOCALROOT = \"Core\\Timer\"\r\n"
                                         "REFNAME = \"T\xE9\\x\"\r\n[FILES]\r\n\"a.c\"\r\n\"b.c\"\r\n");
     const CliRun run = Cli({"tree", project, "--json", "--check", "Demo.veb/T\xE9\\x/b.c"});
-    EXPECT_EQ(run.out, test::Slashes("[{\"text\":\"Demo.veb\",\"path\":\"" + project + "\",\"checked\":false,\"children\":["
-                       "{\"text\":\"T\xC3\xA9\\\\x\",\"path\":\"" + demo + "Core/Timer.cif\",\"checked\":false,"
-                       "\"children\":["
-                       "{\"text\":\"a.c\",\"path\":\"" + demo + "Core/Timer/a.c\",\"checked\":false,\"children\":[]},"
-                       "{\"text\":\"b.c\",\"path\":\"" + demo + "Core/Timer/b.c\",\"checked\":true,\"children\":[]}"
-                       "]}]}]\n"));
+    EXPECT_EQ(run.out, test::Slashes("[{\"text\":\"Demo.veb\",\"path\":\"" + project +
+                                     "\",\"checked\":false,\"children\":["
+                                     "{\"text\":\"T\xC3\xA9\\\\x\",\"path\":\"" +
+                                     demo +
+                                     "Core/Timer.cif\",\"checked\":false,"
+                                     "\"children\":["
+                                     "{\"text\":\"a.c\",\"path\":\"" +
+                                     demo +
+                                     "Core/Timer/a.c\",\"checked\":false,\"children\":[]},"
+                                     "{\"text\":\"b.c\",\"path\":\"" +
+                                     demo +
+                                     "Core/Timer/b.c\",\"checked\":true,\"children\":[]}"
+                                     "]}]}]\n"));
 }
 
 } // namespace

@@ -38,8 +38,9 @@ class WindowsMadeProjectTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        project = folder.Write("Board/Board.veb",
-                               "[PROJECT]\r\n[FILES]\r\n\"Drivers\\Uart.cif\" = \"1\"\r\n\"Lib\\Fifo.cif\" = \"1\"\r\n");
+        project =
+            folder.Write("Board/Board.veb",
+                         "[PROJECT]\r\n[FILES]\r\n\"Drivers\\Uart.cif\" = \"1\"\r\n\"Lib\\Fifo.cif\" = \"1\"\r\n");
         folder.Write("Board/Drivers/Uart.cif", "<COMPONENT>\r\nCATEGORY = Driver\r\nLOCALROOT = \"Drivers\\Uart\\\"\r\n"
                                                "REFNAME = \"Uart\"\r\n[FILES]\r\n\"uart.c\"\r\n\"inc\\uart.h\"\r\n"
                                                "[PARTS]\r\n\"Fifo\"\r\n");
@@ -72,12 +73,11 @@ TEST_F(WindowsMadeProjectTest, TreeShowsTheTextsAsWrittenAndNativePaths)
 {
     const Run run = Cli({"tree", Native(project), "--check", "Board.veb/Uart/inc\\uart.h"});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "[ ] Board.veb\t" + board + "Board.veb\n" +
-                           "  [ ] Uart\t" + board + Native("Drivers/Uart.cif") + "\n" +
-                           "    [ ] uart.c\t" + board + Native("Drivers/Uart/uart.c") + "\n" +
+    EXPECT_EQ(run.out, "[ ] Board.veb\t" + board + "Board.veb\n" + "  [ ] Uart\t" + board + Native("Drivers/Uart.cif") +
+                           "\n" + "    [ ] uart.c\t" + board + Native("Drivers/Uart/uart.c") + "\n" +
                            "    [x] inc\\uart.h\t" + board + Native("Drivers/Uart/inc/uart.h") + "\n" +
-                           "    [ ] Fifo\t" + board + Native("Lib/Fifo.cif") + "\n" +
-                           "      [ ] fifo.c\t" + board + Native("Lib/fifo.c") + "\n");
+                           "    [ ] Fifo\t" + board + Native("Lib/Fifo.cif") + "\n" + "      [ ] fifo.c\t" + board +
+                           Native("Lib/fifo.c") + "\n");
 }
 
 TEST_F(WindowsMadeProjectTest, CopyKeepsTheFoldersBelowADestTypedNatively)
@@ -87,18 +87,20 @@ TEST_F(WindowsMadeProjectTest, CopyKeepsTheFoldersBelowADestTypedNatively)
     const Run run = Cli({"copy", Native(project), dest, "--check", "Board.veb/Uart"});
     EXPECT_EQ(run.status, 0) << run.err;
     const std::string to = dest + kPathSeparator;
-    EXPECT_EQ(run.out, "Parsing " + board + "Board.veb\nParsing Drivers\\Uart.cif\nParsing Lib\\Fifo.cif\n"
-                       "Copy " + board + "Board.veb to " + to + "Board.veb\n" +
-                       "Copy " + board + Native("Drivers/Uart.cif") + " to " + to + Native("Drivers/Uart.cif") + "\n" +
-                       "Copy " + board + Native("Drivers/Uart/uart.c") + " to " + to + Native("Drivers/Uart/uart.c") +
-                       "\n" + "Copy " + board + Native("Drivers/Uart/inc/uart.h") + " to " + to +
-                       Native("Drivers/Uart/inc/uart.h") + "\n" + "Copy " + board + Native("Lib/Fifo.cif") + " to " +
-                       to + Native("Lib/Fifo.cif") + "\n" + "Copy " + board + Native("Lib/fifo.c") + " to " + to +
-                       Native("Lib/fifo.c") + "\n");
+    EXPECT_EQ(run.out, "Parsing " + board +
+                           "Board.veb\nParsing Drivers\\Uart.cif\nParsing Lib\\Fifo.cif\n"
+                           "Copy " +
+                           board + "Board.veb to " + to + "Board.veb\n" + "Copy " + board + Native("Drivers/Uart.cif") +
+                           " to " + to + Native("Drivers/Uart.cif") + "\n" + "Copy " + board +
+                           Native("Drivers/Uart/uart.c") + " to " + to + Native("Drivers/Uart/uart.c") + "\n" +
+                           "Copy " + board + Native("Drivers/Uart/inc/uart.h") + " to " + to +
+                           Native("Drivers/Uart/inc/uart.h") + "\n" + "Copy " + board + Native("Lib/Fifo.cif") +
+                           " to " + to + Native("Lib/Fifo.cif") + "\n" + "Copy " + board + Native("Lib/fifo.c") +
+                           " to " + to + Native("Lib/fifo.c") + "\n");
     EXPECT_EQ(run.err, "tarnwick-cli: 6 copied, 0 failed, 0 refused\n");
-    EXPECT_EQ(FilesBelow(folder.path() / "out"), (std::set<std::string>{"Board.veb", "Drivers/Uart.cif", "Drivers/Uart/inc/uart.h",
-                                                                       "Drivers/Uart/uart.c", "Lib/Fifo.cif",
-                                                                       "Lib/fifo.c"}));
+    EXPECT_EQ(FilesBelow(folder.path() / "out"),
+              (std::set<std::string>{"Board.veb", "Drivers/Uart.cif", "Drivers/Uart/inc/uart.h", "Drivers/Uart/uart.c",
+                                     "Lib/Fifo.cif", "Lib/fifo.c"}));
     EXPECT_EQ(test::ReadText(folder.path() / "out/Drivers/Uart/inc/uart.h"), "header");
 }
 

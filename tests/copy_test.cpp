@@ -1,8 +1,8 @@
 #include "copy/copy_checked.h"
 #include "copy/file_system.h"
+#include "test_files.h"
 #include "tree/check_propagation.h"
 #include "tree/tree_builder.h"
-#include "test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -187,8 +187,7 @@ TEST_F(CopyTest, NothingIsWrittenOutsideTheChosenFolder)
     };
     const std::vector<Case> cases = {
         {"double dots in the local root", "LOCALROOT = \"..\\..\\escape\"\n[FILES]\n\"e.c\"\n", "escape/e.c"},
-        {"double dots in the file entry", "LOCALROOT = \"Core\"\n[FILES]\n\"..\\..\\..\\escape\\e.c\"\n",
-         "escape/e.c"},
+        {"double dots in the file entry", "LOCALROOT = \"Core\"\n[FILES]\n\"..\\..\\..\\escape\\e.c\"\n", "escape/e.c"},
         // Its folder stays inside, but the name itself climbs to the chosen folder's parent.
         {"a file named ..", "[FILES]\n\"..\"\n", "escape/e.c"},
     };
@@ -200,7 +199,8 @@ TEST_F(CopyTest, NothingIsWrittenOutsideTheChosenFolder)
         const CopySummary summary = Copy(dest);
         EXPECT_EQ(summary.refused, 1u) << c.name;
         EXPECT_EQ(log.back().rfind("Error in coping ", 0), 0u) << c.name;
-        EXPECT_FALSE(fs::exists(folder.text() + "escape/e.c") && test::ReadText(folder.text() + "escape/e.c") != "outside")
+        EXPECT_FALSE(fs::exists(folder.text() + "escape/e.c") &&
+                     test::ReadText(folder.text() + "escape/e.c") != "outside")
             << c.name;
         EXPECT_FALSE(fs::exists(folder.text() + "a/escape")) << c.name;
         fs::remove_all(folder.text() + "a");
@@ -278,13 +278,13 @@ TEST_F(CopyTest, SecondRunWritesNothingAndLogsTheSame)
     const std::string dest = folder.text() + "out";
     Copy(dest);
     const std::vector<std::string> firstLog = log;
-    FileStatus before {};
+    FileStatus before{};
     ASSERT_EQ(StatusOf(dest + "/Core/Em/x.c", before), 0);
 
     const CopySummary summary = Copy(dest);
     EXPECT_EQ(log, firstLog);
     EXPECT_EQ(summary.copied, 4u);
-    FileStatus after {};
+    FileStatus after{};
     ASSERT_EQ(StatusOf(dest + "/Core/Em/x.c", after), 0);
     // A file written again under the name would be another file.
     EXPECT_EQ(IdentityOf(after), IdentityOf(before));
@@ -377,7 +377,8 @@ TEST_F(CopyTest, SourcesThroughLinksAreFollowedOrRefusedOnRequest)
         safe.refuseOutsideSources = true;
         const CopySummary summary = Copy(dest, safe);
         EXPECT_EQ(summary.refused, 1u) << c.name;
-        EXPECT_EQ(reasons, std::vector<std::string>{Proj(c.source) + ": its real path leads outside the project folder"})
+        EXPECT_EQ(reasons,
+                  std::vector<std::string>{Proj(c.source) + ": its real path leads outside the project folder"})
             << c.name;
         EXPECT_FALSE(fs::exists(dest + "/" + c.source)) << c.name;
     }
@@ -418,8 +419,8 @@ TEST_F(CopyTest, EachFileNotCopiedComesWithItsReason)
         const CopySummary summary = Copy(dest);
         EXPECT_EQ(reasons, std::vector<std::string>{Proj("Core/Em/x.c") + ": " + c.reason}) << c.name;
         EXPECT_EQ(summary.failed, 1u) << c.name;
-        EXPECT_EQ(log, std::vector<std::string>{"Error in coping " + Proj("Core/Em/x.c") + " TO " + dest +
-                                                "/Core/Em/x.c"})
+        EXPECT_EQ(log,
+                  std::vector<std::string>{"Error in coping " + Proj("Core/Em/x.c") + " TO " + dest + "/Core/Em/x.c"})
             << c.name;
     }
 }
@@ -475,9 +476,10 @@ TEST_F(CopyTest, FilesCopiedAtOnceAreLoggedInTheWalksOrder)
         folder.Write("proj/Core/Em/f" + std::to_string(i) + ".c", std::to_string(i));
     }
     projectPath = folder.Write("proj/p.veb", "[PROJECT]\n[FILES]\n\"Core\\Core.cif\" 1\n\"Part.cif\" 1\n");
-    folder.Write("proj/Core/Core.cif", "REFNAME = \"Core\"\nLOCALROOT = \"Core\\Em\"\n[FILES]\n" + files +
-                                           "[PARTS]\n\"Part\"\n\"Part\"\n");
-    folder.Write("proj/Part.cif", "CATEGORY = MODULEPART\nREFNAME = \"Part\"\nLOCALROOT = \"Core\\Em\"\n[FILES]\n\"x.c\"\n");
+    folder.Write("proj/Core/Core.cif",
+                 "REFNAME = \"Core\"\nLOCALROOT = \"Core\\Em\"\n[FILES]\n" + files + "[PARTS]\n\"Part\"\n\"Part\"\n");
+    folder.Write("proj/Part.cif",
+                 "CATEGORY = MODULEPART\nREFNAME = \"Part\"\nLOCALROOT = \"Core\\Em\"\n[FILES]\n\"x.c\"\n");
     tree = test::Open(projectPath).tree;
     Check("p.veb");
 

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <fstream>
 #include <fcntl.h>
+#include <fstream>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -156,9 +156,7 @@ TEST_F(FileCopyTest, SourceThatChangesWhileCopiedIsNeverATornCopy)
         FileCopyStatus expected;
     };
     const auto cut = [](const std::string& path) { fs::resize_file(path, 10); };
-    const auto grow = [](const std::string& path) {
-        std::ofstream(path, std::ios::app) << "more";
-    };
+    const auto grow = [](const std::string& path) { std::ofstream(path, std::ios::app) << "more"; };
     const Case cases[] = {
         {"cut short once", 100000, false, cut, FileCopyStatus::Copied},
         {"cut short between two chunks", (size_t{9} << 20), false, cut, FileCopyStatus::Copied},
@@ -254,15 +252,16 @@ TEST_F(FileCopyTest, FailureNeverRemovesWhatAnotherCopyPutUnderTheName)
 
 TEST_F(FileCopyTest, TemporariesOfKilledRunsGoAndThoseInUseStay)
 {
-    for (const char* name : {".tarnwick-0123abcd", ".x.c.tarnwick-7", ".tarnwick-89abcdef", ".tarnwick-notes",
-                             "tarnwick-0123abcd", "x.c"})
+    for (const char* name :
+         {".tarnwick-0123abcd", ".x.c.tarnwick-7", ".tarnwick-89abcdef", ".tarnwick-notes", "tarnwick-0123abcd", "x.c"})
         folder.Write(std::string("out/") + name, "x");
     // A run beside us is still writing this one.
     UniqueFd inUse(::open(Target(".tarnwick-89abcdef").c_str(), O_RDONLY));
     ASSERT_EQ(::flock(inUse.get(), LOCK_EX), 0);
 
     RemoveStaleTemporaries(out.get());
-    EXPECT_EQ(OutNames(), (std::vector<std::string>{".tarnwick-89abcdef", ".tarnwick-notes", "tarnwick-0123abcd", "x.c"}));
+    EXPECT_EQ(OutNames(),
+              (std::vector<std::string>{".tarnwick-89abcdef", ".tarnwick-notes", "tarnwick-0123abcd", "x.c"}));
 }
 
 } // namespace

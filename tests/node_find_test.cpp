@@ -32,17 +32,14 @@ TEST_F(NodeFindTest, StepsThroughMatchesBothWaysAndWrapsRound)
         NodeId expected;
     };
     const Case cases[] = {
-        {kNoNode, "TIMER", true, timer},  // from nowhere: the first match, any case
-        {timer, "timer", true, timerC},   // into a branch, collapsed or not
-        {timerC, "timer", true, timerH},
-        {timerH, "timer", true, timer},   // round from the end
-        {timer, "timer", false, timerH},  // back round from the start
-        {timerH, "timer", false, timerC},
-        {kNoNode, "timer", false, timerH},
-        {widgetC, "widget", true, core},  // the only other match, found by wrapping
+        {kNoNode, "TIMER", true, timer},                                     // from nowhere: the first match, any case
+        {timer, "timer", true, timerC},                                      // into a branch, collapsed or not
+        {timerC, "timer", true, timerH},     {timerH, "timer", true, timer}, // round from the end
+        {timer, "timer", false, timerH},                                     // back round from the start
+        {timerH, "timer", false, timerC},    {kNoNode, "timer", false, timerH},
+        {widgetC, "widget", true, core},   // the only other match, found by wrapping
         {core, "widget.core", true, core}, // the node itself, when it is the only match
-        {project, "nothing", true, kNoNode},
-        {project, "", true, kNoNode},
+        {project, "nothing", true, kNoNode}, {project, "", true, kNoNode},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FindNode(tree, c.from, c.needle, c.forward), c.expected)

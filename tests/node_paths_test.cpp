@@ -11,19 +11,19 @@ TEST(NodePaths, AnyTextIsNamedExactly)
     ComponentTree tree;
     const NodeId project = tree.AddChild(kNoNode, "#fw.veb"); // would start a comment line
     const std::vector<std::string> texts = {
-        "a/b.c",          // a file entry with a slash, beside ...
-        "a",              // ... a part "a" holding "b.c"
-        "inc\\b.h",       // backslash
-        "tab\there",      // TAB
-        "two\nlines",     // line break
-        "ends in cr\r",   // a line end a reader would strip
-        "caf\xE9",        // a byte from 0x80 up
-        "caf\xC3\xA9",    // the same in UTF-8
-        "100%",           // a percent sign on its own
-        "%41",            // what looks like an escape
-        "%2F",            // what looks like an escaped slash
-        "#hash inside",   // '#' not at the start of the line
-        "",               // no text at all
+        "a/b.c",        // a file entry with a slash, beside ...
+        "a",            // ... a part "a" holding "b.c"
+        "inc\\b.h",     // backslash
+        "tab\there",    // TAB
+        "two\nlines",   // line break
+        "ends in cr\r", // a line end a reader would strip
+        "caf\xE9",      // a byte from 0x80 up
+        "caf\xC3\xA9",  // the same in UTF-8
+        "100%",         // a percent sign on its own
+        "%41",          // what looks like an escape
+        "%2F",          // what looks like an escaped slash
+        "#hash inside", // '#' not at the start of the line
+        "",             // no text at all
         "trailing space ",
     };
     std::vector<NodeId> nodes{project};
@@ -53,7 +53,7 @@ TEST(NodePaths, WrittenFormsAndHandTypedOnes)
         {"%23fw.veb/a%2Fb.c", {"#fw.veb", "a/b.c"}},
         {"x/caf\xC3\xA9", {"x", "caf\xC3\xA9"}}, // bytes may be typed as they are
         {"x/caf%E9", {"x", "caf\xE9"}},
-        {"x/50%", {"x", "50%"}},      // '%' without two hex digits stands for itself
+        {"x/50%", {"x", "50%"}}, // '%' without two hex digits stands for itself
         {"x/%zz%4", {"x", "%zz%4"}},
         {"x/%25", {"x", "%"}},
     };

@@ -1,5 +1,5 @@
-#include "tree/project_check.h"
 #include "test_files.h"
+#include "tree/project_check.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,8 @@ std::vector<std::string> Lines(const std::vector<ProjectProblem>& problems, cons
 {
     std::vector<std::string> lines;
     for (const ProjectProblem& problem : problems) {
-        std::string file = problem.file.substr(0, folder.size()) == folder ? problem.file.substr(folder.size()) : problem.file;
+        std::string file =
+            problem.file.substr(0, folder.size()) == folder ? problem.file.substr(folder.size()) : problem.file;
         lines.push_back(file + ":" + std::to_string(problem.line) + ": " + problem.what);
     }
     return lines;
@@ -23,10 +24,12 @@ TEST(CheckProject, SoundProjectHasNoProblem)
     test::TempFolder folder;
     const std::string project = folder.Write("Demo.veb", "[PROJECT]\r\n[FILES]\r\n\"Core\\Widget.cif\" = \"1\"\r\n"
                                                          "\"Core\\Timer.cif\" = \"1\"\r\n");
-    folder.Write("Core/Widget.cif", "<COMPONENT>\r\nCATEGORY = Driver\r\nLOCALROOT = \"Core\\Widget\"\r\n"
-                                    "REFNAME = \"Widget.Core\"\r\n[FILES]\r\n\"widget.c\"\r\n[PARTS]\r\n\"Widget.Timer\"\r\n");
-    folder.Write("Core/Timer.cif", "CATEGORY = MODULEPART\r\nLOCALROOT = \"Core\\Timer\"\r\nREFNAME = \"Widget.Timer\"\r\n"
-                                   "[FILES]\r\n\"timer.c\"");
+    folder.Write("Core/Widget.cif",
+                 "<COMPONENT>\r\nCATEGORY = Driver\r\nLOCALROOT = \"Core\\Widget\"\r\n"
+                 "REFNAME = \"Widget.Core\"\r\n[FILES]\r\n\"widget.c\"\r\n[PARTS]\r\n\"Widget.Timer\"\r\n");
+    folder.Write("Core/Timer.cif",
+                 "CATEGORY = MODULEPART\r\nLOCALROOT = \"Core\\Timer\"\r\nREFNAME = \"Widget.Timer\"\r\n"
+                 "[FILES]\r\n\"timer.c\"");
     folder.Write("Core/Widget/widget.c", "w");
     folder.Write("Core/Timer/timer.c", "t");
     EXPECT_EQ(Lines(CheckProject(project), folder.text()), std::vector<std::string>{});
@@ -37,16 +40,16 @@ TEST(CheckProject, FindsEveryProblemOfAFaultyProject)
     TARNWICK_SKIP_WITHOUT_SYMLINKS();
     test::TempFolder folder;
     const std::string project = folder.Write("p.veb", "[PROJECT]\r\n[FILES]\r\n"
-                                                      "\"A.cif\" = \"1\"\r\n"       // 3
-                                                      "\"Missing.cif\" = \"1\"\r\n" // 4
-                                                      "\"B.cif\" = \"1\"\r\n"       // 5
-                                                      "\"C.cif\" = \"1\"\r\n"       // 6
-                                                      "\"E.cif\" = \"1\"\r\n"       // 7
-                                                      "\"D.cif\"\r\n"               // 8: no value
-                                                      "\"F.cif\"\r\n");             // 9: taken as D's value
+                                                      "\"A.cif\" = \"1\"\r\n"                // 3
+                                                      "\"Missing.cif\" = \"1\"\r\n"          // 4
+                                                      "\"B.cif\" = \"1\"\r\n"                // 5
+                                                      "\"C.cif\" = \"1\"\r\n"                // 6
+                                                      "\"E.cif\" = \"1\"\r\n"                // 7
+                                                      "\"D.cif\"\r\n"                        // 8: no value
+                                                      "\"F.cif\"\r\n");                      // 9: taken as D's value
     folder.Write("A.cif", "REFNAME = \"A\"\r\nLOCALROOT = \"src\"\r\n[FILES]\r\n\"a.c\"\r\n" // 1-4
-                          "\"gone.c\"\r\n\"MAIN.c\"\r\n\"link.h\"\r\n"                        // 5-7
-                          "[PARTS]\r\n\"Phantom.Part\"\r\n\"A\"\r\n");                        // 8-10
+                          "\"gone.c\"\r\n\"MAIN.c\"\r\n\"link.h\"\r\n"                       // 5-7
+                          "[PARTS]\r\n\"Phantom.Part\"\r\n\"A\"\r\n");                       // 8-10
     folder.Write("B.cif", "CATEGORY = \"MODULEPART\"\r\nREFNAME = \"a\"\r\n");
     folder.Write("C.cif", "REFNAME Widget.Core\r\n");
     folder.Write("D.cif", "REFNAME = \"D\"\r\n");
@@ -90,9 +93,9 @@ TEST(CheckProject, TreeOverTheNodeLimit)
         folder.Write(file, "x");
     TreeLimits limits;
     limits.maxNodes = 3;
-    EXPECT_EQ(Lines(CheckProject(project, limits), folder.text()),
-              std::vector<std::string>{
-                  "p.veb:0: The project is too large to show: its tree would have more than 3 nodes."});
+    EXPECT_EQ(
+        Lines(CheckProject(project, limits), folder.text()),
+        std::vector<std::string>{"p.veb:0: The project is too large to show: its tree would have more than 3 nodes."});
 }
 
 } // namespace

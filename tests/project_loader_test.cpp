@@ -36,23 +36,23 @@ Loaded Load(const std::string& projectPath, tCIFFiles table = {})
 
 std::string ComponentText(const std::string& refName, const std::string& parts = "")
 {
-    return "<COMPONENT>\nCATEGORY = Driver\nREFNAME = \"" + refName + "\"\n[FILES]\n\"" + refName +
-           ".c\"\n[PARTS]\n" + parts + "<ENDCOMPONENT>\n";
+    return "<COMPONENT>\nCATEGORY = Driver\nREFNAME = \"" + refName + "\"\n[FILES]\n\"" + refName + ".c\"\n[PARTS]\n" +
+           parts + "<ENDCOMPONENT>\n";
 }
 
 TEST(LoadProject, WorkedExample)
 {
     test::TempFolder folder;
-    const std::string project = folder.Write("Demo.veb",
-        "[PROJECT]\r\nNAME = \"Demo Board\"\r\n[FILES]\r\n\"Core\\Widget.cif\" = \"1\"\r\n"
-        "\"Core\\Timer.cif\" = \"1\"\r\n\r\n");
+    const std::string project =
+        folder.Write("Demo.veb", "[PROJECT]\r\nNAME = \"Demo Board\"\r\n[FILES]\r\n\"Core\\Widget.cif\" = \"1\"\r\n"
+                                 "\"Core\\Timer.cif\" = \"1\"\r\n\r\n");
     folder.Write("Core/Widget.cif", "<COMPONENT>\r\nREFNAME = \"Widget.Core\"\r\n[PARTS]\r\n\"Widget.Timer\"\r\n");
     folder.Write("Core/Timer.cif", "<COMPONENT>\r\nREFNAME = \"Widget.Timer\"\r\n[FILES]\r\n\"timer.c\"");
 
     const Loaded loaded = Load(project);
     ASSERT_EQ(loaded.error, "");
-    EXPECT_EQ(loaded.log, (std::vector<std::string>{"Parsing " + project, "Parsing Core\\Widget.cif",
-                                                     "Parsing Core\\Timer.cif"}));
+    EXPECT_EQ(loaded.log,
+              (std::vector<std::string>{"Parsing " + project, "Parsing Core\\Widget.cif", "Parsing Core\\Timer.cif"}));
     ASSERT_EQ(loaded.table.size(), 2u);
     EXPECT_EQ(test::Slashes(loaded.table[0].FileName), folder.text() + "Core/Widget.cif");
     EXPECT_EQ(test::Slashes(loaded.table[1].FileName), folder.text() + "Core/Timer.cif");
@@ -95,7 +95,10 @@ TEST(LoadProject, ContentWithNoFilesEntryGivesAnEmptyTableAndAWord)
         {"an empty [FILES] section", "[PROJECT]\n[FILES]\n"},
         {"binary bytes", binary},
         {"NUL in the first byte", std::string(1, '\0') + listing},
-        {"binary with a NUL after its header", std::string("\x7f" "ELF\x02\x01\x01\0", 8) + binary + listing},
+        {"binary with a NUL after its header", std::string("\x7f"
+                                                           "ELF\x02\x01\x01\0",
+                                                           8) +
+                                                   binary + listing},
     };
     for (const Case& c : cases) {
         test::TempFolder folder;
@@ -103,7 +106,7 @@ TEST(LoadProject, ContentWithNoFilesEntryGivesAnEmptyTableAndAWord)
         const Loaded loaded = Load(project, tCIFFiles(3));
         EXPECT_EQ(loaded.error, "") << c.name;
         EXPECT_EQ(loaded.log, (std::vector<std::string>{"Parsing " + project, "This may not be a project file: " +
-                                                                                 project + " lists no [FILES] entry"}))
+                                                                                  project + " lists no [FILES] entry"}))
             << c.name;
         EXPECT_TRUE(loaded.table.empty()) << c.name;
     }
@@ -117,9 +120,10 @@ TEST(LoadProject, ComponentFileOpenedAsAProjectIsOpenedWithAWord)
     folder.Write("w.c", "REFNAME = \"C\"\n");
     const Loaded loaded = Load(project);
     ASSERT_EQ(loaded.error, "");
-    EXPECT_EQ(loaded.log, (std::vector<std::string>{"Parsing " + project, "This may not be a project file: " +
-                                                                             project + " is named like a component file",
-                                                     "Parsing w.c"}));
+    EXPECT_EQ(loaded.log,
+              (std::vector<std::string>{
+                  "Parsing " + project,
+                  "This may not be a project file: " + project + " is named like a component file", "Parsing w.c"}));
     EXPECT_EQ(loaded.table.size(), 1u);
 }
 
@@ -245,8 +249,7 @@ TEST(LoadProject, ComponentThatIsNoFileStopsTheOpen)
         test::TempFolder folder;
         const std::string project = folder.Write("p.veb", "[PROJECT]\n[FILES]\n\"comp\" 1\n");
         c.make(folder.path() / "comp");
-        EXPECT_EQ(OpenErrorInChild(project), "Cannot open file \"" + folder.text() + "comp\". " + c.reason)
-            << c.name;
+        EXPECT_EQ(OpenErrorInChild(project), "Cannot open file \"" + folder.text() + "comp\". " + c.reason) << c.name;
     }
 }
 #endif

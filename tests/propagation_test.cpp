@@ -149,9 +149,15 @@ TEST_F(PropagationTest, ReportsEveryNodeWrittenAndEveryMarkChanged)
 struct CountedTree {
     CountedTree()
     {
-        for (const auto& [name, parent] : std::vector<std::pair<std::string, std::string>>{
-                 {"P", ""}, {"A", "P"}, {"a1", "A"}, {"a2", "A"}, {"x", "a2"}, {"y", "a2"},
-                 {"B", "P"}, {"b1", "B"}, {"C", "P"}})
+        for (const auto& [name, parent] : std::vector<std::pair<std::string, std::string>>{{"P", ""},
+                                                                                           {"A", "P"},
+                                                                                           {"a1", "A"},
+                                                                                           {"a2", "A"},
+                                                                                           {"x", "a2"},
+                                                                                           {"y", "a2"},
+                                                                                           {"B", "P"},
+                                                                                           {"b1", "B"},
+                                                                                           {"C", "P"}})
             ids[name] = tree.AddChild(parent.empty() ? kNoNode : ids[parent], name);
     }
 
@@ -170,8 +176,7 @@ struct CountedTree {
         if (verb == "check" || verb == "uncheck") {
             writes.push_back(node);
             tree.SetChecked(node, verb == "check", &writes);
-        }
-        else
+        } else
             ADD_FAILURE() << "no such step: " << step;
         return writes;
     }
@@ -247,7 +252,8 @@ TEST(CheckCounts, FollowEveryWrite)
          {"space A", "click a1", "click x", "click y", "space A", "click P", "space a2", "click A"},
          "B b1 C"},
         // a2 stays checked with y unchecked; completing A writes y checked again.
-        {"space on a leaf, then a click completes its grandparent", {"space x", "click y", "space y", "click a1"},
+        {"space on a leaf, then a click completes its grandparent",
+         {"space x", "click y", "space y", "click a1"},
          "A a1 a2 x y"},
         {"writing a state already held changes no count",
          {"check b1", "check b1", "click B", "uncheck b1", "uncheck b1", "space b1", "space b1", "click b1"},

@@ -12,8 +12,7 @@ std::vector<std::string> AllTokens(std::string_view text)
 {
     std::vector<std::string> tokens;
     int32_t position = 1;
-    for (std::string_view token = GetNextToken(text, position); !token.empty();
-         token = GetNextToken(text, position))
+    for (std::string_view token = GetNextToken(text, position); !token.empty(); token = GetNextToken(text, position))
         tokens.emplace_back(token);
     return tokens;
 }
@@ -36,22 +35,24 @@ TEST_P(TokenTest, SplitsAsTheFormatSays)
 
 INSTANTIATE_TEST_SUITE_P(
     Stretches, TokenTest,
-    testing::Values(
-        TokenCase{"QuotedValueKeepsQuotesAndSpace", R"(NAME = "Widget Core")", {"NAME", "\"Widget Core\""}},
-        TokenCase{"DotEndsToken", "widget.c", {"widget", "c"}},
-        TokenCase{"BackslashEndsToken", R"(Core\Widget)", {"Core", "Widget"}},
-        TokenCase{"UnderscoreEndsToken", "My_Part", {"My", "Part"}},
-        TokenCase{"EqualsIsADelimiter", R"(NAME="x")", {"NAME", "\"x\""}},
-        TokenCase{"QuoteRightAfterWordJoins", R"(NAME"x")", {"NAME\"x\""}},
-        TokenCase{"AngleBrackets", "<COMPONENT>", {"<COMPONENT>"}},
-        TokenCase{"SquareBrackets", "[FILES]", {"[FILES]"}},
-        TokenCase{"SectionRunTogetherWithQuote", R"([FILES]"a.c")", {"[FILES]\"a.c\""}},
-        TokenCase{"QuotedStretchInsideToken", R"(x"y z"w)", {"x\"y z\"w"}},
-        TokenCase{"HighByteOutsideQuotesEnds", "ab\xE9" "cd", {"ab", "cd"}},
-        TokenCase{"HighByteInsideQuotesIsTaken", "\"a\xE9\"", {"\"a\xE9\""}},
-        TokenCase{"LineBreaksInsideQuotes", "\"a\r\nb\" c", {"\"a\r\nb\"", "c"}},
-        TokenCase{"RunsOfSeparatorsGiveNothing", "a \t=\r\n.-:/ b", {"a", "b"}},
-        TokenCase{"Digits", "A1 2b", {"A1", "2b"}}),
+    testing::Values(TokenCase{"QuotedValueKeepsQuotesAndSpace", R"(NAME = "Widget Core")", {"NAME", "\"Widget Core\""}},
+                    TokenCase{"DotEndsToken", "widget.c", {"widget", "c"}},
+                    TokenCase{"BackslashEndsToken", R"(Core\Widget)", {"Core", "Widget"}},
+                    TokenCase{"UnderscoreEndsToken", "My_Part", {"My", "Part"}},
+                    TokenCase{"EqualsIsADelimiter", R"(NAME="x")", {"NAME", "\"x\""}},
+                    TokenCase{"QuoteRightAfterWordJoins", R"(NAME"x")", {"NAME\"x\""}},
+                    TokenCase{"AngleBrackets", "<COMPONENT>", {"<COMPONENT>"}},
+                    TokenCase{"SquareBrackets", "[FILES]", {"[FILES]"}},
+                    TokenCase{"SectionRunTogetherWithQuote", R"([FILES]"a.c")", {"[FILES]\"a.c\""}},
+                    TokenCase{"QuotedStretchInsideToken", R"(x"y z"w)", {"x\"y z\"w"}},
+                    TokenCase{"HighByteOutsideQuotesEnds",
+                              "ab\xE9"
+                              "cd",
+                              {"ab", "cd"}},
+                    TokenCase{"HighByteInsideQuotesIsTaken", "\"a\xE9\"", {"\"a\xE9\""}},
+                    TokenCase{"LineBreaksInsideQuotes", "\"a\r\nb\" c", {"\"a\r\nb\"", "c"}},
+                    TokenCase{"RunsOfSeparatorsGiveNothing", "a \t=\r\n.-:/ b", {"a", "b"}},
+                    TokenCase{"Digits", "A1 2b", {"A1", "2b"}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(GetNextToken, ShortTextsGiveNothing)

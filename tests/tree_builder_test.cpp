@@ -1,9 +1,9 @@
 #include "copy/copy_checked.h"
 #include "reader/error.h"
 #include "reader/tokens.h"
+#include "test_files.h"
 #include "tree/check_propagation.h"
 #include "tree/tree_builder.h"
-#include "test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 using test::Outline;
 
-tCIFfile Component(std::string refName, std::string category, std::string localRoot,
-                   std::vector<std::string> files, std::vector<int32_t> parts = {})
+tCIFfile Component(std::string refName, std::string category, std::string localRoot, std::vector<std::string> files,
+                   std::vector<int32_t> parts = {})
 {
     tCIFfile component;
     component.FileName = "/p/" + StripQuotes(refName) + ".cif";
@@ -42,8 +42,8 @@ struct Built {
 Built Build(const tCIFFiles& table, const TreeLimits& limits = {})
 {
     Built built;
-    built.tree = BuildTree(table, "/p/Main.veb", [&](std::string_view line) { built.log.emplace_back(line); },
-                           limits);
+    built.tree = BuildTree(
+        table, "/p/Main.veb", [&](std::string_view line) { built.log.emplace_back(line); }, limits);
     return built;
 }
 
@@ -169,11 +169,19 @@ TEST(OpenProject, UnmatchedPartIsLeftOutAndNamedInTheLog)
     folder.Write("b", "REFNAME B\n");
     const test::Opened opened = test::Open(project);
     const std::string p = folder.text();
-    EXPECT_EQ(Outline(opened.tree), "p.veb = " + p + "p.veb\n"
-                                    "  A = " + p + "a\n"
-                                    "    a.c = " + p + "a.c\n"
-                                    "    B = " + p + "b\n"
-                                    "  B = " + p + "b\n");
+    EXPECT_EQ(Outline(opened.tree), "p.veb = " + p +
+                                        "p.veb\n"
+                                        "  A = " +
+                                        p +
+                                        "a\n"
+                                        "    a.c = " +
+                                        p +
+                                        "a.c\n"
+                                        "    B = " +
+                                        p +
+                                        "b\n"
+                                        "  B = " +
+                                        p + "b\n");
     EXPECT_EQ(opened.log.back(), "Part \"Nowhere\" of A names no component (" + p + "a)");
 }
 
@@ -183,9 +191,13 @@ TEST(OpenProject, ComponentWithoutReferenceNameHasAnEmptyText)
     test::TempFolder folder;
     const std::string project = folder.Write("p.veb", "[PROJECT]\n[FILES]\n\"Sub\\c.cif\" 1\n");
     folder.Write("Sub/c.cif", "CATEGORY Driver\n[FILES]\n\"c.c\"\n");
-    EXPECT_EQ(Outline(test::Open(project).tree), "p.veb = " + project + "\n"
-                                                 "   = " + folder.text() + "Sub/c.cif\n"
-                                                 "    c.c = " + folder.text() + "c.c\n");
+    EXPECT_EQ(Outline(test::Open(project).tree), "p.veb = " + project +
+                                                     "\n"
+                                                     "   = " +
+                                                     folder.text() +
+                                                     "Sub/c.cif\n"
+                                                     "    c.c = " +
+                                                     folder.text() + "c.c\n");
 }
 
 TEST(OpenProject, DiamondOfFortyEightLevelsStopsAndKeepsTheOldTree)
@@ -198,8 +210,8 @@ TEST(OpenProject, DiamondOfFortyEightLevelsStopsAndKeepsTheOldTree)
     for (int i = 0; i < 48; ++i) {
         const std::string name = "L" + std::to_string(i);
         listing += name + " 1\n";
-        std::string component = "REFNAME " + name + "\nCATEGORY " + (i == 0 ? "Driver" : "MODULEPART") +
-                                "\n[FILES]\n\"f.c\"\n";
+        std::string component =
+            "REFNAME " + name + "\nCATEGORY " + (i == 0 ? "Driver" : "MODULEPART") + "\n[FILES]\n\"f.c\"\n";
         if (i + 1 < 48)
             component += "[PARTS]\nL" + std::to_string(i + 1) + "\nL" + std::to_string(i + 1) + "\n";
         folder.Write(name, component);

@@ -146,8 +146,8 @@ bool IsJsonString(const std::string& json)
         if (++i == inside.size())
             return false;
         if (inside[i] == 'u') {
-            if (i + 4 >= inside.size() || !IsHex(inside[i + 1]) || !IsHex(inside[i + 2]) ||
-                !IsHex(inside[i + 3]) || !IsHex(inside[i + 4]))
+            if (i + 4 >= inside.size() || !IsHex(inside[i + 1]) || !IsHex(inside[i + 2]) || !IsHex(inside[i + 3]) ||
+                !IsHex(inside[i + 4]))
                 return false;
             i += 4;
         } else if (std::string_view("\"\\/bfnrt").find(inside[i]) == std::string_view::npos) {
@@ -176,7 +176,10 @@ std::vector<std::string> ByteMixtures()
             mixtures.push_back({static_cast<char>(first), static_cast<char>(second)});
     for (int lead = 0xe0; lead <= 0xff; ++lead)
         for (int second = 0; second <= 0xff; ++second)
-            for (const char* ending : {"", "\x80", "\xBF", "\x80\x80", "\xBF\xBF", "A", "\x80" "A", "\xC3", "\x80\xC3"})
+            for (const char* ending : {"", "\x80", "\xBF", "\x80\x80", "\xBF\xBF", "A",
+                                       "\x80"
+                                       "A",
+                                       "\xC3", "\x80\xC3"})
                 mixtures.push_back(std::string{static_cast<char>(lead), static_cast<char>(second)} + ending);
     return mixtures;
 }

@@ -42,10 +42,7 @@ public:
 
     // From the tree's count, not by looking at the children: a click low in a wide project
     // would otherwise cost as much as all the siblings of every node above it.
-    bool AllChildrenChecked(NodeId parent) const
-    {
-        return tree_.CheckedChildCount(parent) == tree_.ChildCount(parent);
-    }
+    bool AllChildrenChecked(NodeId parent) const { return tree_.CheckedChildCount(parent) == tree_.ChildCount(parent); }
 
     void FromCheckedNode(NodeId node)
     {

@@ -65,8 +65,8 @@ NodeId ComponentTree::AddChild(NodeId parent, std::string_view text)
     std::vector<NodeId>& siblings = parent == kNoNode ? topLevel_ : At(parent).children;
     const auto row = static_cast<uint32_t>(siblings.size());
     siblings.push_back(id);
-    At(id) = Node{Store({text}), static_cast<uint32_t>(text.size()), 0, {}, parent, row, kNoFolder, 0, false,
-                  false, NameKind::Text};
+    At(id) = Node{Store({text}), static_cast<uint32_t>(text.size()), 0, {}, parent, row, kNoFolder, 0, false, false,
+                  NameKind::Text};
     ++count_;
     return id;
 }

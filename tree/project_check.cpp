@@ -71,8 +71,8 @@ void CheckText(const std::string& file, std::string_view text, std::vector<Proje
             continue;
         // A byte that ends a word without being a separator: a word goes on after it.
         const bool wordBefore = i > 0 && IsTokenChar(static_cast<unsigned char>(text[i - 1])) && text[i - 1] != '"';
-        const bool wordAfter = i + 1 < text.size() && IsTokenChar(static_cast<unsigned char>(text[i + 1])) &&
-                               text[i + 1] != '"';
+        const bool wordAfter =
+            i + 1 < text.size() && IsTokenChar(static_cast<unsigned char>(text[i + 1])) && text[i + 1] != '"';
         if (wordBefore && wordAfter && line != lastCutLine) {
             lastCutLine = line;
             size_t start = i, end = i + 1;
@@ -99,19 +99,20 @@ bool LooksLikeFileName(std::string_view value)
 class ProjectChecker {
 public:
     ProjectChecker(const std::string& projectPath, const TreeLimits& limits)
-        : projectPath_(projectPath), limits_(limits), projectFolder_(ExtractFilePath(projectPath)), outsideCheck_(projectFolder_)
-    {
-    }
+        : projectPath_(projectPath), limits_(limits), projectFolder_(ExtractFilePath(projectPath)),
+          outsideCheck_(projectFolder_)
+    {}
 
     std::vector<ProjectProblem> Run()
     {
         std::vector<std::string> unreadable;
-        LoadProject(projectPath_, table_, [](std::string_view) {},
-                    [&](size_t entry, const std::string& path, const std::string& why) {
-                        unreadable.resize(entry + 1);
-                        unreadable[entry] = why;
-                        (void)path;
-                    });
+        LoadProject(
+            projectPath_, table_, [](std::string_view) {},
+            [&](size_t entry, const std::string& path, const std::string& why) {
+                unreadable.resize(entry + 1);
+                unreadable[entry] = why;
+                (void)path;
+            });
         unreadable.resize(table_.size());
         CheckProjectFile(unreadable);
         CheckReferenceNames();
@@ -150,7 +151,8 @@ private:
             const tFiles& entry = project.Files[i];
             const size_t line = lines.Next(entry.FileName);
             if (i < unreadable.size() && !unreadable[i].empty())
-                Add(projectPath_, line, "component file " + StripQuotes(entry.FileName) + " cannot be read: " + unreadable[i]);
+                Add(projectPath_, line,
+                    "component file " + StripQuotes(entry.FileName) + " cannot be read: " + unreadable[i]);
             if (LooksLikeFileName(entry.Value))
                 Add(projectPath_, line,
                     "entry " + StripQuotes(entry.FileName) + " takes " + StripQuotes(entry.Value) +
@@ -251,13 +253,15 @@ private:
             BuildTree(
                 table_, projectPath_,
                 [&](std::string_view line) {
-                constexpr std::string_view kCycle = "Not expanded again: ";
-                if (line.substr(0, kCycle.size()) != kCycle)
-                    return;
-                const size_t open = line.rfind(" (");
-                const std::string file(line.substr(open + 2, line.size() - open - 3));
-                const std::string_view name = line.substr(kCycle.size(), line.find(" contains itself") - kCycle.size());
-                Add(file, 0, std::string(name) + " is reached again through its own parts, and not shown again there");
+                    constexpr std::string_view kCycle = "Not expanded again: ";
+                    if (line.substr(0, kCycle.size()) != kCycle)
+                        return;
+                    const size_t open = line.rfind(" (");
+                    const std::string file(line.substr(open + 2, line.size() - open - 3));
+                    const std::string_view name =
+                        line.substr(kCycle.size(), line.find(" contains itself") - kCycle.size());
+                    Add(file, 0,
+                        std::string(name) + " is reached again through its own parts, and not shown again there");
                 },
                 limits_);
         } catch (const Error& error) {

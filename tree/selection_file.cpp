@@ -4,9 +4,9 @@
 #include "tree/node_paths.h"
 
 #include <cerrno>
-#include <system_error>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 
 namespace tarnwick {
 

@@ -18,8 +18,7 @@ public:
                 const TreeLimits& limits)
         : CIFFiles_(CIFFiles), projectFolder_(projectFolder), log_(log), limits_(limits),
           onPath_(CIFFiles.size(), false), cycleLogged_(CIFFiles.size(), false), prepared_(CIFFiles.size())
-    {
-    }
+    {}
 
     // The subtree of CIFFiles[index] below parent. Parts are followed with an explicit
     // stack: how deep they nest is up to the project.

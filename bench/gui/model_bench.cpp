@@ -16,7 +16,8 @@ using namespace tarnwick;
 constexpr int kScreenRows = 40;
 
 struct OpenTree {
-    ComponentTree tree = BuildTree(bench::MakeTable(5300, 60), "/work/projects/board/Board.veb", [](std::string_view) {});
+    ComponentTree tree =
+        BuildTree(bench::MakeTable(5300, 60), "/work/projects/board/Board.veb", [](std::string_view) {});
     ComponentTreeModel model;
 
     OpenTree()

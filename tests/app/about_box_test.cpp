@@ -72,13 +72,20 @@ void AboutBoxTest::isLaidOutInPixels_data()
     QTest::addColumn<QPoint>("position");
     QTest::addColumn<QSize>("size"); // empty: sized to its text
 
-    QTest::newRow("Panel1") << "Panel1" << "TAboutBox" << QPoint(8, 8) << QSize(281, 142);
-    QTest::newRow("ProgramIcon") << "ProgramIcon" << "Panel1" << QPoint(8, 8) << QSize(65, 66);
-    QTest::newRow("ProductName") << "ProductName" << "Panel1" << QPoint(88, 16) << QSize();
-    QTest::newRow("Version") << "Version" << "Panel1" << QPoint(88, 43) << QSize();
-    QTest::newRow("Comments") << "Comments" << "Panel1" << QPoint(88, 77) << QSize();
-    QTest::newRow("Label1") << "Label1" << "Panel1" << QPoint(88, 104) << QSize();
-    QTest::newRow("OKButton") << "OKButton" << "TAboutBox" << QPoint(118, 163) << QSize(75, 25);
+    QTest::newRow("Panel1") << "Panel1"
+                            << "TAboutBox" << QPoint(8, 8) << QSize(281, 142);
+    QTest::newRow("ProgramIcon") << "ProgramIcon"
+                                 << "Panel1" << QPoint(8, 8) << QSize(65, 66);
+    QTest::newRow("ProductName") << "ProductName"
+                                 << "Panel1" << QPoint(88, 16) << QSize();
+    QTest::newRow("Version") << "Version"
+                             << "Panel1" << QPoint(88, 43) << QSize();
+    QTest::newRow("Comments") << "Comments"
+                              << "Panel1" << QPoint(88, 77) << QSize();
+    QTest::newRow("Label1") << "Label1"
+                            << "Panel1" << QPoint(88, 104) << QSize();
+    QTest::newRow("OKButton") << "OKButton"
+                              << "TAboutBox" << QPoint(118, 163) << QSize(75, 25);
 }
 
 void AboutBoxTest::isLaidOutInPixels()

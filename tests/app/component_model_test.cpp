@@ -106,14 +106,15 @@ void ComponentModelTest::showsTheTreeAsItIs()
     DemoModel demo(false);
     auto& [folder, tree, model] = demo;
 
-    const QStringList expected{"0 Demo.veb",     "1 Widget.Core",  "2 widget.c", "2 widget.h",
-                               "2 Widget.Timer", "3 timer.c",      "2 Widget.Timer", "3 timer.c"};
+    const QStringList expected{"0 Demo.veb",     "1 Widget.Core", "2 widget.c",     "2 widget.h",
+                               "2 Widget.Timer", "3 timer.c",     "2 Widget.Timer", "3 timer.c"};
     QCOMPARE(testing::Outline(model), expected);
     QCOMPARE(model.columnCount(), 1);
     QVERIFY(!model.index(1, 0).isValid());
     QVERIFY(!model.index(0, 1).isValid());
     QCOMPARE(model.Node(model.index(0, 0)), tree.GetFirstNode());
-    QCOMPARE(model.IndexOf(At(tree, {0, 0, 2, 0})), model.index(0, 0, model.index(2, 0, model.index(0, 0, model.index(0, 0)))));
+    QCOMPARE(model.IndexOf(At(tree, {0, 0, 2, 0})),
+             model.index(0, 0, model.index(2, 0, model.index(0, 0, model.index(0, 0)))));
 }
 
 void ComponentModelTest::checkBoxesOnlyOnceTurnedOn()
@@ -197,10 +198,14 @@ void ComponentModelTest::tipShowsTheNameAndItsPath_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("path"); // relative to the project folder
 
-    QTest::newRow("project node") << RowPath{0} << "Demo.veb" << "Demo.veb";
-    QTest::newRow("component node") << RowPath{0, 0} << "Widget.Core" << "Core/Widget.cif";
-    QTest::newRow("file node") << RowPath{0, 0, 1} << "widget.h" << "Core/Widget/widget.h";
-    QTest::newRow("part's file node") << RowPath{0, 0, 3, 0} << "timer.c" << "Core/Timer/timer.c";
+    QTest::newRow("project node") << RowPath{0} << "Demo.veb"
+                                  << "Demo.veb";
+    QTest::newRow("component node") << RowPath{0, 0} << "Widget.Core"
+                                    << "Core/Widget.cif";
+    QTest::newRow("file node") << RowPath{0, 0, 1} << "widget.h"
+                               << "Core/Widget/widget.h";
+    QTest::newRow("part's file node") << RowPath{0, 0, 3, 0} << "timer.c"
+                                      << "Core/Timer/timer.c";
 }
 
 void ComponentModelTest::tipShowsTheNameAndItsPath()

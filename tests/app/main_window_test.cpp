@@ -139,12 +139,18 @@ void MainWindowTest::isLaidOutInPixels_data()
     QTest::addColumn<QRect>("geometry");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("TreeView1") << "TreeView1" << "TForm1" << QRect(8, 8, 401, 497) << "";
-    QTest::newRow("GroupBox2") << "GroupBox2" << "TForm1" << QRect(415, 8, 250, 105) << "Operation";
-    QTest::newRow("Button1") << "Button1" << "GroupBox2" << QRect(16, 16, 145, 33) << "Open a VEB File";
-    QTest::newRow("Button2") << "Button2" << "GroupBox2" << QRect(16, 55, 145, 33) << "Copy To ...";
-    QTest::newRow("Button3") << "Button3" << "GroupBox2" << QRect(167, 16, 74, 72) << "About";
-    QTest::newRow("Memo1") << "Memo1" << "TForm1" << QRect(415, 119, 250, 386) << "Log";
+    QTest::newRow("TreeView1") << "TreeView1"
+                               << "TForm1" << QRect(8, 8, 401, 497) << "";
+    QTest::newRow("GroupBox2") << "GroupBox2"
+                               << "TForm1" << QRect(415, 8, 250, 105) << "Operation";
+    QTest::newRow("Button1") << "Button1"
+                             << "GroupBox2" << QRect(16, 16, 145, 33) << "Open a VEB File";
+    QTest::newRow("Button2") << "Button2"
+                             << "GroupBox2" << QRect(16, 55, 145, 33) << "Copy To ...";
+    QTest::newRow("Button3") << "Button3"
+                             << "GroupBox2" << QRect(167, 16, 74, 72) << "About";
+    QTest::newRow("Memo1") << "Memo1"
+                           << "TForm1" << QRect(415, 119, 250, 386) << "Log";
 }
 
 void MainWindowTest::isLaidOutInPixels()
@@ -226,8 +232,8 @@ void MainWindowTest::opensTheChosenProject()
     w.Open(project);
 
     QCOMPARE(w.dialogs.errors, QStringList());
-    QCOMPARE(w.LogLines(), (QStringList{"Log", "Parsing " + project, "Parsing Core\\Widget.cif",
-                                        "Parsing Core\\Timer.cif"}));
+    QCOMPARE(w.LogLines(),
+             (QStringList{"Log", "Parsing " + project, "Parsing Core\\Widget.cif", "Parsing Core\\Timer.cif"}));
     QCOMPARE(w.Outline(), kDemoOutline);
     QCOMPARE(resets.count(), 1);
     QCOMPARE(w.form.CIFFiles.size(), size_t{2});
@@ -263,14 +269,15 @@ void MainWindowTest::cancelledOpenChangesNothing()
 
 void MainWindowTest::failedOpenKeepsTheOldTree_data()
 {
-    QTest::addColumn<QString>("project");           // relative to the fixture folder
-    QTest::addColumn<QByteArray>("projectText");    // written unless null
-    QTest::addColumn<QStringList>("newLogLines");    // "{project}" stands for its full path
-    QTest::addColumn<QString>("missing");           // the file the message names
+    QTest::addColumn<QString>("project");         // relative to the fixture folder
+    QTest::addColumn<QByteArray>("projectText");  // written unless null
+    QTest::addColumn<QStringList>("newLogLines"); // "{project}" stands for its full path
+    QTest::addColumn<QString>("missing");         // the file the message names
 
     QTest::newRow("project file missing") << "Gone.veb" << QByteArray() << QStringList() << "Gone.veb";
     QTest::newRow("component file missing")
-        << "Broken.veb" << QByteArray("[PROJECT]\r\n[FILES]\r\n\"Core\\Widget.cif\" = \"1\"\r\n\"Lost.cif\" = \"1\"\r\n")
+        << "Broken.veb"
+        << QByteArray("[PROJECT]\r\n[FILES]\r\n\"Core\\Widget.cif\" = \"1\"\r\n\"Lost.cif\" = \"1\"\r\n")
         << QStringList{"Parsing {project}", "Parsing Core\\Widget.cif"} << "Lost.cif";
     QTest::newRow("project path is a folder") << "Folder.veb" << QByteArray() << QStringList() << "Folder.veb";
 }
@@ -406,7 +413,8 @@ void MainWindowTest::clickInTheTree()
     QCOMPARE(changes.isEmpty(), !checks.contains('x'));
     // What the view shows is what the tree holds.
     QString shown;
-    for (const RowPath& rows : QList<RowPath>{{0}, {0, 0}, {0, 0, 0}, {0, 0, 1}, {0, 0, 2}, {0, 0, 2, 0}, {0, 0, 3}, {0, 0, 3, 0}})
+    for (const RowPath& rows :
+         QList<RowPath>{{0}, {0, 0}, {0, 0, 0}, {0, 0, 1}, {0, 0, 2}, {0, 0, 2, 0}, {0, 0, 3}, {0, 0, 3, 0}})
         shown += w.Index(rows).data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked ? 'x' : '.';
     QCOMPARE(shown, checks);
     if (where == Where::ExpandButton)
@@ -422,9 +430,8 @@ void MainWindowTest::clicksOneAfterAnother()
     w.Tree()->expandAll();
 
     const QList<std::pair<RowPath, QString>> steps{
-        {{0, 0, 0}, "..x....."}, {{0, 0, 1}, "..xx...."}, {{0, 0, 2}, "..xxxx.."},
-        {{0, 0, 3}, "xxxxxxxx"}, {{0, 0, 0}, "...xxxxx"}, {{0, 0, 0}, "xxxxxxxx"},
-        {{0}, "........"}};
+        {{0, 0, 0}, "..x....."}, {{0, 0, 1}, "..xx...."}, {{0, 0, 2}, "..xxxx.."}, {{0, 0, 3}, "xxxxxxxx"},
+        {{0, 0, 0}, "...xxxxx"}, {{0, 0, 0}, "xxxxxxxx"}, {{0}, "........"}};
     for (const auto& [node, checks] : steps) {
         w.Click(w.Index(node), Where::Box);
         QCOMPARE(w.Checks(), checks);
@@ -460,16 +467,15 @@ void MainWindowTest::spaceBarFlipsTheSelectedNodeAlone()
 void MainWindowTest::copyTo_data()
 {
     QTest::addColumn<bool>("answered");
-    QTest::addColumn<QString>("caption");        // "{dest}" stands for the chosen folder
+    QTest::addColumn<QString>("caption");         // "{dest}" stands for the chosen folder
     QTest::addColumn<QStringList>("newLogLines"); // "{project}" for the project folder
     QTest::addColumn<QStringList>("copied");      // relative to the chosen folder
 
-    QTest::newRow("folder chosen")
-        << true << "{dest}/"
-        << QStringList{"Copy {project}/Core/Widget/widget.c to {dest}/Core/Widget/widget.c",
-                       "Copy {project}/Core/Widget/widget.h to {dest}/Core/Widget/widget.h",
-                       "Copy done: 2 copied, 0 failed, 0 refused"}
-        << QStringList{"Core/Widget/widget.c", "Core/Widget/widget.h"};
+    QTest::newRow("folder chosen") << true << "{dest}/"
+                                   << QStringList{"Copy {project}/Core/Widget/widget.c to {dest}/Core/Widget/widget.c",
+                                                  "Copy {project}/Core/Widget/widget.h to {dest}/Core/Widget/widget.h",
+                                                  "Copy done: 2 copied, 0 failed, 0 refused"}
+                                   << QStringList{"Core/Widget/widget.c", "Core/Widget/widget.h"};
     QTest::newRow("chooser cancelled") << false << "" << QStringList() << QStringList();
 }
 

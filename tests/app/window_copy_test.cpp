@@ -7,16 +7,16 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
-#include <QRegularExpression>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
 
 #include <atomic>
-#include <fstream>
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 using namespace tarnwick;
@@ -97,8 +97,8 @@ void WindowCopyTest::failedFileGivesItsReasonAndTheSummarySaysSo()
     w.Copy();
     const QStringList lines = w.CopyLines(before);
     QVERIFY(lines.contains(w.Fill("Error in coping {project}/Core/Widget/widget.h TO {dest}/Core/Widget/widget.h")));
-    const qsizetype error = lines.indexOf(
-        w.Fill("Error in coping {project}/Core/Widget/widget.h TO {dest}/Core/Widget/widget.h"));
+    const qsizetype error =
+        lines.indexOf(w.Fill("Error in coping {project}/Core/Widget/widget.h TO {dest}/Core/Widget/widget.h"));
     QCOMPARE(lines.value(error + 1), QStringLiteral("    No such file or directory"));
     QCOMPARE(lines.last(), QStringLiteral("Copy done, but some files were not copied: 7 copied, 1 failed, 0 refused"));
     QCOMPARE(w.form.windowTitle(), w.destination.path() + "/");
@@ -134,7 +134,8 @@ void WindowCopyTest::longCopyShowsProgressAndEscapeCancelsWithoutReplayingInput(
         // The window keeps painting and takes no input: this click must not act, now
         // or later.
         auto* view = w.form.findChild<QTreeView*>(QStringLiteral("TreeView1"));
-        const QModelIndex widgetCRow = view->model()->index(0, 0, view->model()->index(0, 0, view->model()->index(0, 0)));
+        const QModelIndex widgetCRow =
+            view->model()->index(0, 0, view->model()->index(0, 0, view->model()->index(0, 0)));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, testing::CheckBoxRect(*view, widgetCRow).center());
         QProgressDialog* progress = ProgressWindow();
         shown = progress != nullptr;
@@ -188,8 +189,8 @@ void WindowCopyTest::windows1252TextIsShownAsWritten()
     // Written byte for byte: the names on disk are the bytes the project holds.
     const std::string base = QFile::encodeName(folder.path()).toStdString();
     std::ofstream(base + "/p.veb", std::ios::binary) << "[PROJECT]\r\n[FILES]\r\n\"Caf\xE9.cif\" = \"1\"\r\n";
-    std::ofstream(base + "/Caf\xE9.cif", std::ios::binary)
-        << "REFNAME = \"Caf\xE9 \x93" "Core\x94\"\r\n[FILES]\r\n\"na\xC3\xAFve.c\"\r\n";
+    std::ofstream(base + "/Caf\xE9.cif", std::ios::binary) << "REFNAME = \"Caf\xE9 \x93"
+                                                              "Core\x94\"\r\n[FILES]\r\n\"na\xC3\xAFve.c\"\r\n";
     AnsweringDialogs dialogs;
     TForm1 form(dialogs);
     dialogs.projectFiles.push_back(folder.path() + "/p.veb");

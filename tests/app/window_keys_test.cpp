@@ -53,8 +53,7 @@ struct Clicks {
         : open(w.form.findChild<QPushButton*>(QStringLiteral("Button1")), &QPushButton::clicked),
           copy(w.form.findChild<QPushButton*>(QStringLiteral("Button2")), &QPushButton::clicked),
           about(w.form.findChild<QPushButton*>(QStringLiteral("Button3")), &QPushButton::clicked)
-    {
-    }
+    {}
 
     QList<int> Counts() const { return {int(open.count()), int(copy.count()), int(about.count())}; }
 };
@@ -194,10 +193,10 @@ void WindowKeysTest::enterElsewherePressesNoButton_data()
 
     QTest::newRow("Return in the log") << "Memo1" << int(Qt::Key_Return) << Qt::KeyboardModifiers() << "Log\n";
     QTest::newRow("Return in the tree") << "TreeView1" << int(Qt::Key_Return) << Qt::KeyboardModifiers() << "Log";
-    QTest::newRow("Ctrl+Return on a button") << "Button1" << int(Qt::Key_Return)
-                                             << Qt::KeyboardModifiers(Qt::ControlModifier) << "Log";
-    QTest::newRow("Alt+Enter on a button") << "Button2" << int(Qt::Key_Enter)
-                                           << Qt::KeyboardModifiers(Qt::AltModifier) << "Log";
+    QTest::newRow("Ctrl+Return on a button")
+        << "Button1" << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier) << "Log";
+    QTest::newRow("Alt+Enter on a button")
+        << "Button2" << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::AltModifier) << "Log";
 }
 
 void WindowKeysTest::enterElsewherePressesNoButton()

@@ -77,8 +77,8 @@ struct Window {
 QString WriteWideProject(const QString& folder, const QByteArray& component, const QList<QByteArray>& files)
 {
     testing::WriteFile(folder + "/Wide.veb", "[PROJECT]\r\n[FILES]\r\n\"Wide.cif\" = \"1\"\r\n");
-    QByteArray text = "<COMPONENT>\r\nCATEGORY = Driver\r\nLOCALROOT = \"Src\"\r\nREFNAME = \"" + component +
-                      "\"\r\n[FILES]\r\n";
+    QByteArray text =
+        "<COMPONENT>\r\nCATEGORY = Driver\r\nLOCALROOT = \"Src\"\r\nREFNAME = \"" + component + "\"\r\n[FILES]\r\n";
     for (const QByteArray& file : files) {
         text += "\"" + file + "\"\r\n";
         testing::WriteFile(folder + "/Src/" + QString::fromLatin1(file), "int x;\n");
@@ -129,10 +129,8 @@ void WindowLooksTest::operationTitleSitsOnItsFrame()
 
     // The top line runs through the title...
     QVERIFY2(title.top() < frame.top() && frame.top() < title.bottom(),
-             qPrintable(QStringLiteral("title %1..%2, frame from %3")
-                            .arg(title.top())
-                            .arg(title.bottom())
-                            .arg(frame.top())));
+             qPrintable(
+                 QStringLiteral("title %1..%2, frame from %3").arg(title.top()).arg(title.bottom()).arg(frame.top())));
     // ...and is drawn there, beside the title.
     const QImage image = box->grab().toImage();
     const QColor background = box->palette().color(QPalette::Window);

@@ -2,10 +2,10 @@
 #include "app/unit1.h"
 #include "tests/app/app_fixture.h"
 
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
-#include <QLineEdit>
 #include <QTest>
 #include <QTreeView>
 #include <QUrl>
@@ -77,8 +77,8 @@ void WindowOpenTest::projectGivenAsArgumentOpensAsIfChosen()
         QCOMPARE(dialogs.errors, QStringList{"Cannot open file \"" + project + "\". No such file or directory"});
         QVERIFY(form.Tree().Empty());
     } else {
-        QCOMPARE(LogLines(form), (QStringList{"Log", "Parsing " + project, "Parsing Core\\Widget.cif",
-                                              "Parsing Core\\Timer.cif"}));
+        QCOMPARE(LogLines(form),
+                 (QStringList{"Log", "Parsing " + project, "Parsing Core\\Widget.cif", "Parsing Core\\Timer.cif"}));
         QCOMPARE(form.Model().rowCount(), 1);
     }
 }
@@ -91,7 +91,7 @@ void WindowOpenTest::droppedProjectOpens()
     TForm1 form(dialogs);
     form.show();
 
-    QVERIFY(!Drop(form, {QUrl(QStringLiteral("https://example.org/p.veb"))})); // not a local file
+    QVERIFY(!Drop(form, {QUrl(QStringLiteral("https://example.org/p.veb"))}));          // not a local file
     QVERIFY(!Drop(form, {QUrl::fromLocalFile(project), QUrl::fromLocalFile(project)})); // more than one
     QVERIFY(form.Tree().Empty());
 
@@ -125,7 +125,7 @@ void WindowOpenTest::findSelectsMatchesInCollapsedBranches()
     };
     QTest::keyClick(find, Qt::Key_Return);
     QCOMPARE(path(), QStringLiteral("Demo.veb@0/Widget.Core@0/Widget.Timer@2/timer.c@0"));
-    QVERIFY(view->isExpanded(view->currentIndex().parent())); // its branch was opened
+    QVERIFY(view->isExpanded(view->currentIndex().parent()));            // its branch was opened
     QCOMPARE(form.windowTitle(), folder.path() + "/Core/Timer/timer.c"); // the caption follows
 
     QTest::keyClick(&form, Qt::Key_F3);

@@ -94,7 +94,8 @@ QStringList Unrepainted(const Window& w, const QString& before, const QSignalSpy
         for (const QList<QVariant>& change : changes) {
             const auto first = change.at(0).value<QModelIndex>();
             const auto last = change.at(1).value<QModelIndex>();
-            covered = covered || (first.parent() == index.parent() && first.row() <= index.row() && index.row() <= last.row());
+            covered = covered ||
+                      (first.parent() == index.parent() && first.row() <= index.row() && index.row() <= last.row());
         }
         if (!covered)
             missed << testing::Outline(w.form.Model()).value(i);
@@ -306,7 +307,8 @@ void WindowTreeMenuTest::loadingReportsNamesThatMatchNothing()
     w.dialogs.selectionFiles.push_back(file);
     w.Key({0}, Qt::Key_L, Qt::ControlModifier);
     QCOMPARE(w.Checks(), QStringLiteral("...x...."));
-    QCOMPARE(w.dialogs.errors, QStringList{"2 names in " + file + " matched no node, the first: Demo.veb/Widget.Core/gone.c"});
+    QCOMPARE(w.dialogs.errors,
+             QStringList{"2 names in " + file + " matched no node, the first: Demo.veb/Widget.Core/gone.c"});
 
     // A file that cannot be read changes nothing, nor does a named pipe, which would wait
     // for a writer for ever; a cancel asks nothing more.
