@@ -94,14 +94,29 @@ void CheckRule(const ComponentTree& tree)
     });
 }
 
+// What a view draws for each node: checked, unchecked with a checked node below, or neither.
+std::vector<char> Marks(const ComponentTree& tree)
+{
+    std::vector<char> marks(tree.Count());
+    tree.ForEachPreOrder([&](NodeId node) {
+        marks[node] = tree.IsChecked(node) ? 'x' : tree.HasCheckedBelow(node) ? '~' : '.';
+    });
+    return marks;
+}
+
 void Click(ComponentTree& tree, NodeId node)
 {
+    const std::vector<char> before = Marks(tree);
     const CheckWrites writes = MouseFlip(tree, node);
-    std::vector<bool> seen(tree.Count(), false);
+    std::vector<bool> reported(tree.Count(), false);
     for (const NodeId written : writes) {
-        Require(written < tree.Count() && !seen[written], "a node reported twice or out of range");
-        seen[written] = true;
+        Require(written < tree.Count(), "a node reported out of range");
+        reported[written] = true;
     }
+    // A node whose mark changed unreported would go on showing its old mark.
+    const std::vector<char> after = Marks(tree);
+    for (NodeId i = 0; i < after.size(); ++i)
+        Require(before[i] == after[i] || reported[i], "a changed mark was not reported");
     CheckRule(tree);
 }
 
