@@ -160,17 +160,8 @@ FileCopyResult CopyFileInto(const std::string& sourcePath, struct stat source, i
                             const FileCopyControl& control)
 {
     const TargetLook target = LookAtTarget(folderFd, name, source);
-    switch (target.kind) {
-    case TargetKind::SameFile:
-    case TargetKind::Unchanged:
-        return {FileCopyStatus::Unchanged, {}};
-    case TargetKind::Folder:
-    case TargetKind::Unknown:
-        return Failure(target.error);
-    case TargetKind::Absent:
-    case TargetKind::Differs:
-        break;
-    }
+    if (const auto settled = SettledByTarget(target))
+        return *settled;
     // Opened only now: an update run looks at each source without opening it. Should
     // another file have taken the path since, the check after the copy sees it.
     // Non-blocking, so that a named pipe put there cannot hang the copy; a regular file

@@ -101,17 +101,8 @@ FileCopyResult CopyFileInto(const std::string& sourcePath, FileStatus source, Fo
                             const std::string& name, const FileCopyControl& control)
 {
     const TargetLook target = LookAtTarget(folder, name, source);
-    switch (target.kind) {
-    case TargetKind::SameFile:
-    case TargetKind::Unchanged:
-        return {FileCopyStatus::Unchanged, {}};
-    case TargetKind::Folder:
-    case TargetKind::Unknown:
-        return Failure(target.error);
-    case TargetKind::Absent:
-    case TargetKind::Differs:
-        break;
-    }
+    if (const auto settled = SettledByTarget(target))
+        return *settled;
     // Opened only now: an update run looks at each source without opening it. Others may
     // go on writing it; the check after the copy sees that.
     const UniqueHandle input(::CreateFileW(WidePath(sourcePath).c_str(), GENERIC_READ, kShareAll, nullptr,
