@@ -116,5 +116,20 @@ TEST(SelectionFile, FailedSaveKeepsTheOldFile)
     EXPECT_EQ(left, (std::vector<std::string>{"old.txt", "taken"}));
 }
 
+// A link put where the temporary file would go is not followed into another file.
+TEST(SelectionFile, SaveNeverWritesThroughALinkAtItsTemporaryName)
+{
+    TARNWICK_SKIP_WITHOUT_SYMLINKS();
+    test::TempFolder folder;
+    SelectionTree tree;
+    MouseFlip(tree.tree, tree.C);
+    const std::string bystander = folder.Write("bystander.txt", "mine");
+    std::filesystem::create_symlink(bystander, folder.text() + "sel.txt.tarnwick-new");
+    WriteSelectionFile(tree.tree, folder.text() + "sel.txt");
+    EXPECT_EQ(test::ReadText(folder.text() + "sel.txt"), "P.veb/%25C\n");
+    EXPECT_EQ(test::ReadText(bystander), "mine");
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.text() + "sel.txt.tarnwick-new"));
+}
+
 } // namespace
 } // namespace tarnwick

@@ -4,6 +4,7 @@
 #include "tree/node_paths.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -62,21 +63,28 @@ std::vector<std::string> ReadSelectionFile(const std::string& path)
 
 void WriteSelectionFile(const ComponentTree& tree, const std::string& path)
 {
-    const std::string temporary = path + ".tarnwick-new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        tree.ForEachPreOrder([&](NodeId node) {
-            if (tree.IsChecked(node))
-                out << TextPath(tree, node) << '\n';
-        });
-        out.flush();
-        if (!out) {
-            const int reason = errno;
-            out.close();
-            std::error_code ignored;
-            fs::remove(temporary, ignored);
-            throw CannotWrite(path, std::generic_category().message(reason));
+    // Made anew, never opened where it stands: a link put at the temporary name must not
+    // lead the write into another file.
+    std::string temporary;
+    std::FILE* out = nullptr;
+    for (int attempt = 0; out == nullptr; ++attempt) {
+        temporary = path + ".tarnwick-new" + (attempt == 0 ? "" : std::to_string(attempt));
+        out = std::fopen(temporary.c_str(), "wbx");
+        if (out == nullptr && (errno != EEXIST || attempt == 99))
+            throw CannotWrite(path, std::generic_category().message(errno));
+    }
+    bool written = true;
+    tree.ForEachPreOrder([&](NodeId node) {
+        if (written && tree.IsChecked(node)) {
+            const std::string line = TextPath(tree, node) + '\n';
+            written = std::fwrite(line.data(), 1, line.size(), out) == line.size();
         }
+    });
+    const int reason = errno;
+    if (std::fclose(out) != 0 || !written) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        throw CannotWrite(path, std::generic_category().message(written ? errno : reason));
     }
     std::error_code ec;
     fs::rename(temporary, path, ec);
