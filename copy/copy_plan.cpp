@@ -34,7 +34,8 @@ const char* ActionName(PlannedAction action)
     return "";
 }
 
-std::vector<PlannedCopy> PlanCopy(const ComponentTree& tree, const std::string& chosenFolder)
+std::vector<PlannedCopy> PlanCopy(const ComponentTree& tree, const std::string& chosenFolder,
+                                  const CopyOptions& options)
 {
     std::vector<PlannedCopy> plan;
     const NodeId first = tree.GetFirstNode();
@@ -106,8 +107,9 @@ std::vector<PlannedCopy> PlanCopy(const ComponentTree& tree, const std::string& 
             return;
         }
         written.insert_or_assign(step.target, source);
-        if (planned.action != PlannedAction::Same && outsideCheck.LeadsOutside(step.source)) {
-            planned.action = PlannedAction::Outside;
+        if ((options.refuseOutsideSources || planned.action != PlannedAction::Same) &&
+            outsideCheck.LeadsOutside(step.source)) {
+            planned.action = options.refuseOutsideSources ? PlannedAction::Refused : PlannedAction::Outside;
             planned.reason = "its real path leads outside the project folder";
         }
     });

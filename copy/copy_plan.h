@@ -1,5 +1,6 @@
 #pragma once
 
+#include "copy/copy_checked.h"
 #include "tree/component_tree.h"
 
 #include <string>
@@ -13,7 +14,8 @@ enum class PlannedAction {
     Same,      // the target is up to date and would be left alone
     Missing,   // no source file
     Refused,   // the target's way leads out of the chosen folder or onto a project source
-    Outside,   // new or overwrite, from a source whose real path leads outside the project
+    Outside,   // new or overwrite, from a source whose real path leads outside the project;
+               // with refuseOutsideSources such a source is Refused instead
     Failed,    // the source or the target cannot be read or looked at
 };
 
@@ -24,8 +26,10 @@ struct PlannedCopy {
     std::string reason; // why, for Refused, Outside and Failed
 };
 
-// What copying below chosenFolder would do for each checked node, writing nothing.
-std::vector<PlannedCopy> PlanCopy(const ComponentTree& tree, const std::string& chosenFolder);
+// What copying below chosenFolder with options would do for each checked node, writing
+// nothing.
+std::vector<PlannedCopy> PlanCopy(const ComponentTree& tree, const std::string& chosenFolder,
+                                  const CopyOptions& options = {});
 
 const char* ActionName(PlannedAction action);
 
