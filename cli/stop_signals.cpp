@@ -62,6 +62,9 @@ void InstallStopHandlers(std::atomic<int>& stop)
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
     std::signal(SIGXFSZ, SIG_IGN);
+    // A log read by something that stops early (| head) must not end the copy part-way:
+    // a write to a closed pipe fails instead, and the copy goes on to its summary.
+    std::signal(SIGPIPE, SIG_IGN);
 #endif
 }
 
