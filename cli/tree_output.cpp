@@ -1,6 +1,7 @@
 #include "cli/tree_output.h"
 
 #include "cli/json_text.h"
+#include "cli/visible_text.h"
 #include "tree/node_paths.h"
 
 #include <vector>
@@ -17,9 +18,9 @@ void PrintTree(const ComponentTree& tree, LineWriter& writer)
         std::string& line = writer.Buffer();
         line.append(2 * ancestors.size(), ' ');
         line.append(tree.IsChecked(node) ? "[x] " : "[ ] ");
-        line.append(tree.Text(node));
+        AppendVisible(line, tree.Text(node));
         line.push_back('\t');
-        line.append(tree.Path(node));
+        AppendVisible(line, tree.Path(node));
         writer.EndLine();
         ancestors.push_back(node);
     });

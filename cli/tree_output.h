@@ -6,7 +6,7 @@
 namespace tarnwick {
 
 // One line per node in pre-order: two spaces per depth, "[x] " or "[ ] ", the text, a
-// TAB and the payload path.
+// TAB and the payload path, their control bytes written as %XX (see AppendVisible).
 void PrintTree(const ComponentTree& tree, LineWriter& writer);
 
 // The text path of every checked node, one per line, as --checks-from reads them back.

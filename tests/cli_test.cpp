@@ -1,16 +1,21 @@
 #include "cli/cli_app.h"
+#include "cli/cli_arguments.h"
 #include "cli/line_writer.h"
+#include "cli/ordered_output.h"
 #include "cli/stop_signals.h"
 #include "copy/file_system.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <thread>
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -314,10 +319,10 @@ TEST_F(CliTest, DryRunTellsWhatACopyCouldNotDo)
          0,
          "outside",
          ""},
-        {"the same with --safe-links",
+        {"the same with --safe-links, which refuses it as the copy would",
          {"copy", project, folder.text() + "out", "--dry-run", "--safe-links", "--check", node},
          1,
-         "outside",
+         "refused",
          "tarnwick-cli: " + demo + "Core/Widget/widget.h: its real path leads outside the project folder\n"},
         {"DEST below a file",
          {"copy", project, folder.text() + "a-file/out", "--dry-run", "--check", node},
@@ -394,6 +399,44 @@ TEST_F(CliTest, TerminationDuringACopyStopsItWithASummary)
         return 0;
     });
     EXPECT_TRUE(WIFSIGNALED(outside) && WTERMSIG(outside) == SIGINT);
+}
+
+TEST_F(CliTest, AClosedLogPipeLetsTheCopyRunToItsEnd)
+{
+    // Enough files that the log fills a block, and is written, long before the copy ends.
+    constexpr int kFiles = 1000;
+    std::string entries;
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string name = "a-source-file-with-a-rather-long-name-" + std::to_string(i) + ".c";
+        entries += "\"" + name + "\"\n";
+        folder.Write("M/src/" + name, "x");
+    }
+    const std::string many = folder.Write("M/m.veb", "[PROJECT]\n[FILES]\n\"c.cif\" 1\n");
+    folder.Write("M/c.cif", "LOCALROOT = \"src\"\nREFNAME = \"C\"\n[FILES]\n" + entries);
+    const std::string dest = folder.text() + "out";
+    const std::string errPath = folder.text() + "err.txt";
+
+    // The program itself, as `tarnwick-cli copy ... | head -1` runs it once head has gone.
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    close(pipeEnds[0]);
+    const pid_t child = fork();
+    if (child == 0) {
+        signal(SIGPIPE, SIG_DFL); // as a shell starts it, whatever this test program does
+        dup2(pipeEnds[1], 1);
+        dup2(open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+        execl(TARNWICK_CLI, "tarnwick-cli", "copy", many.c_str(), dest.c_str(), "--check", "m.veb",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(test::ReadText(errPath),
+              "tarnwick-cli: " + std::to_string(kFiles + 2) + " copied, 0 failed, 0 refused\n");
+    EXPECT_TRUE(fs::exists(dest + "/src/a-source-file-with-a-rather-long-name-" + std::to_string(kFiles - 1) + ".c"));
 }
 
 TEST_F(CliTest, RunningOutOfMemorySaysSo)
@@ -484,6 +527,172 @@ TEST_F(CliTest, JsonHoldsTheWholeTree)
                                      demo +
                                      "Core/Timer/b.c\",\"checked\":true,\"children\":[]}"
                                      "]}]}]\n"));
+}
+
+// A stream's buffer that keeps what is written and counts how often it is flushed.
+class CountingBuffer : public std::stringbuf {
+public:
+    int flushes = 0;
+
+protected:
+    int sync() override
+    {
+        ++flushes;
+        return std::stringbuf::sync();
+    }
+};
+
+TEST_F(CliTest, EachReasonFollowsItsLineWhereBothStreamsMeet)
+{
+    // Enough missing files that the log and the reasons fill several blocks each.
+    constexpr size_t kMissing = 2000;
+    std::string entries;
+    for (size_t i = 0; i < kMissing; ++i)
+        entries += "\"missing-" + std::to_string(i) + ".c\"\n";
+    const std::string many = folder.Write("M/m.veb", "[PROJECT]\n[FILES]\n\"c.cif\" 1\n");
+    folder.Write("M/c.cif", "REFNAME = \"C\"\n[FILES]\n" + entries);
+
+    // One stream for both, as 2>&1 makes it.
+    CountingBuffer both;
+    std::ostream stream(&both);
+    EXPECT_EQ(RunCli({"copy", many, folder.text() + "out", "--check", "m.veb/C"}, stream, stream), 1);
+
+    std::set<std::string> failed; // the sources of the "Error in coping" lines so far
+    size_t reasons = 0;
+    std::vector<std::string> early;
+    std::istringstream lines(both.str());
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("Error in coping ", 0) == 0) {
+            failed.insert(line.substr(16, line.find(" TO ") - 16));
+        } else if (line.size() > kNotFoundReason.size() + 16 && line.rfind("tarnwick-cli: ", 0) == 0 &&
+                   line.compare(line.size() - kNotFoundReason.size() - 2, std::string::npos, ": " + kNotFoundReason) ==
+                       0) {
+            ++reasons;
+            const std::string source = line.substr(14, line.size() - kNotFoundReason.size() - 16);
+            if (failed.count(source) == 0)
+                early.push_back(source);
+        }
+    }
+    EXPECT_EQ(failed.size(), kMissing);
+    EXPECT_EQ(reasons, kMissing);
+    EXPECT_TRUE(early.empty()) << early.size() << " reasons came before their lines, the first for " << early[0];
+    // In blocks: flushing for every reason would flush thousands of times.
+    EXPECT_LT(both.flushes, 200);
+}
+
+TEST(OrderedOutputTest, WatchedLogReachesTheStreamAsItGoes)
+{
+    std::ostringstream log, messages;
+    OrderedOutput output(log, messages, std::chrono::milliseconds(1));
+    output.Log("first");
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    output.Log("second");
+    EXPECT_EQ(log.str(), "first\nsecond\n");
+}
+
+TEST(OrderedOutputTest, LinesKeepNoControlBytes)
+{
+    std::ostringstream both;
+    {
+        OrderedOutput output(both, both);
+        output.Log("Copy a\x1B[2Jb\tc to d\re");
+        output.Message("a\x1B[2Jb", "gone\n");
+        output.Message("no node is named x\x7Fy");
+    }
+    EXPECT_EQ(both.str(), "Copy a%1B[2Jb%09c to d%0De\n"
+                          "tarnwick-cli: a%1B[2Jb: gone%0A\n"
+                          "tarnwick-cli: no node is named x%7Fy\n");
+}
+
+#ifndef _WIN32
+// Windows takes no control characters in file names.
+
+// Names of any bytes, as a project from other hands may hold: in the log, the reasons,
+// the "Parsing" lines and the tree, each name stays on its line and no byte that a
+// terminal takes as a command comes out.
+TEST_F(CliTest, NamesWithControlBytesStayOnTheirLines)
+{
+    const std::string odd = folder.Write("O/odd\x1B[2J.veb", "[PROJECT]\n[FILES]\n\"c.cif\" 1\n");
+    folder.Write("O/c.cif", "LOCALROOT = \"src\"\nREFNAME = \"C\x1B]0;title\x07\"\n[FILES]\n"
+                            "\"tab\there.c\"\n\"gone\x1B[31m.c\"\n");
+    folder.Write("O/src/tab\there.c", "t");
+    // The control bytes that no name put there: line breaks, and the dry run's TABs.
+    const auto rawControls = [](const std::string& text, std::string_view own = "\n") {
+        size_t count = 0;
+        for (const char c : text)
+            count += ((static_cast<unsigned char>(c) < 0x20 && own.find(c) == std::string_view::npos) || c == 0x7F);
+        return count;
+    };
+    const std::string oddText = folder.text() + "O/odd%1B[2J.veb";
+    const std::string src = folder.text() + "O/src/";
+
+    const CliRun tree = Cli({"tree", odd, "--check", "odd\x1B[2J.veb/C\x1B]0;title\x07/tab\there.c"});
+    EXPECT_EQ(tree.status, 0) << tree.err;
+    EXPECT_EQ(tree.out, test::Slashes("[ ] odd%1B[2J.veb\t" + oddText + "\n  [ ] C%1B]0;title%07\t" + folder.text() +
+                                      "O/c.cif\n    [x] tab%09here.c\t" + src +
+                                      "tab%09here.c\n    [ ] gone%1B[31m.c\t" + src + "gone%1B[31m.c\n"));
+    EXPECT_EQ(tree.err, test::Slashes("Parsing " + oddText + "\nParsing c.cif\n"));
+
+    const CliRun copy = Cli({"copy", odd, folder.text() + "out", "--check", "odd\x1B[2J.veb/C\x1B]0;title\x07"});
+    EXPECT_EQ(copy.status, 1);
+    EXPECT_EQ(rawControls(copy.out), 0u) << copy.out;
+    EXPECT_NE(copy.out.find("Copy " + src + "tab%09here.c to "), std::string::npos) << copy.out;
+    EXPECT_NE(copy.out.find("Error in coping " + src + "gone%1B[31m.c TO "), std::string::npos) << copy.out;
+    EXPECT_EQ(copy.err, "tarnwick-cli: " + src + "gone%1B[31m.c: " + kNotFoundReason +
+                            "\ntarnwick-cli: 3 copied, 1 failed, 0 refused\n");
+    EXPECT_EQ(test::ReadText(folder.text() + "out/src/tab\there.c"), "t");
+
+    const CliRun dryRun = Cli({"copy", odd, folder.text() + "out", "--dry-run", "--check", "odd%1B[2J.veb"});
+    EXPECT_EQ(rawControls(dryRun.out, "\n\t"), 0u) << dryRun.out;
+    std::istringstream lines(dryRun.out);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), line.rfind("Parsing ", 0) == 0 ? 0 : 2) << line;
+    EXPECT_NE(dryRun.out.find("\nsame\t" + src + "tab%09here.c\t"), std::string::npos) << dryRun.out;
+
+    const CliRun unmatched = Cli({"copy", odd, folder.text() + "out", "--check", "odd\x1B[2J.veb/\x1B[5m"});
+    EXPECT_EQ(unmatched.err, "tarnwick-cli: no node is named odd%1B[2J.veb/%1B[5m\n");
+}
+
+#endif
+
+TEST_F(CliTest, HelpAfterACommandPrintsTheUsage)
+{
+    const CliRun help = Cli({"--help"});
+    const std::vector<std::vector<std::string>> cases = {
+        {"tree", "--help"},
+        {"copy", "--help"},
+        {"check", "--help"},
+        {"tree", project, "--checked", "--help"},
+        {"copy", project, folder.text() + "out", "--help", "--frob"},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        const CliRun run = Cli(args);
+        EXPECT_EQ(run.status, 0) << args[0];
+        EXPECT_EQ(run.out, help.out) << args[0];
+        EXPECT_EQ(run.err, "") << args[0];
+    }
+    // Where a NODE belongs, "--help" is a NODE.
+    const CliRun node = Cli({"copy", project, folder.text() + "out", "--check", "--help"});
+    EXPECT_EQ(node.status, 2);
+    EXPECT_EQ(node.err, "tarnwick-cli: no node is named --help\n");
+    EXPECT_FALSE(fs::exists(folder.text() + "out"));
+}
+
+TEST(CliArguments, SelectionFilesAreReadWhenTheCommandRuns)
+{
+    const Command command = ParseArguments(
+        {"copy", "p.veb", "out", "--check", "a", "--checks-from", "/no/such/list", "--uncheck", "a/b", "--dry-run"});
+    EXPECT_EQ(command.verb, Verb::Copy);
+    EXPECT_EQ(command.project, "p.veb");
+    EXPECT_EQ(command.destination, "out");
+    EXPECT_TRUE(command.dryRun);
+    ASSERT_EQ(command.selection.size(), 3u);
+    EXPECT_EQ(command.selection[0].kind, SelectionOption::Kind::Check);
+    EXPECT_EQ(command.selection[0].value, "a");
+    EXPECT_EQ(command.selection[1].kind, SelectionOption::Kind::ChecksFrom);
+    EXPECT_EQ(command.selection[1].value, "/no/such/list");
+    EXPECT_EQ(command.selection[2].kind, SelectionOption::Kind::Uncheck);
+    EXPECT_EQ(command.selection[2].value, "a/b");
 }
 
 } // namespace

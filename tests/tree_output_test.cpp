@@ -1,6 +1,7 @@
 #include "cli/json_text.h"
 #include "cli/line_writer.h"
 #include "cli/tree_output.h"
+#include "cli/visible_text.h"
 
 #include <gtest/gtest.h>
 
@@ -212,6 +213,57 @@ TEST(PrintJson, ConvertsTextAndPathAlike)
     }
     EXPECT_EQ(stream.str(), R"([{"text":"Café €","path":"/w/été/a\"“.c","checked":true,"children":[]}])"
                             "\n");
+}
+
+std::string Visible(std::string_view bytes)
+{
+    std::string out = "kept:";
+    AppendVisible(out, bytes);
+    return out;
+}
+
+struct VisibleCase {
+    const char* name;
+    std::string bytes;
+    std::string visible;
+};
+
+TEST(AppendVisible, EscapesControlBytesOnly)
+{
+    const std::vector<VisibleCase> cases = {
+        {"empty", "", "kept:"},
+        {"plain name", "Widget.Core/widget.c", "kept:Widget.Core/widget.c"},
+        {"TAB, CR and line feed", "a\tb\rc\nd", "kept:a%09b%0Dc%0Ad"},
+        {"terminal commands", "\x1B[2J\x1B]0;title\x07", "kept:%1B[2J%1B]0;title%07"},
+        {"NUL", std::string("a\0b", 3), "kept:a%00b"},
+        {"first and last controls", "\x01x\x1F", "kept:%01x%1F"},
+        {"DEL", "\x7F", "kept:%7F"},
+        {"space and tilde, the ends of the printable range", " ~", "kept: ~"},
+        {"percent, as names are typed", "100%.c %2F", "kept:100%.c %2F"},
+        {"bytes from 128 up, which are letters in the project's code page", "caf\xE9 \xC3\xA9 \x80\x9B\xFF",
+         "kept:caf\xE9 \xC3\xA9 \x80\x9B\xFF"},
+    };
+    for (const VisibleCase& c : cases)
+        EXPECT_EQ(Visible(c.bytes), c.visible) << c.name;
+}
+
+TEST(PrintTree, OneLinePerNodeWhateverTheNames)
+{
+    ComponentTree tree;
+    const NodeId top = tree.AddChild(kNoNode, "p\x1B[2J.veb");
+    tree.SetPayload(top, "/w/", "p\x1B[2J.veb");
+    const NodeId file = tree.AddChild(top, "two\nlines\tand a tab");
+    tree.SetPayload(file, "/w/a\rb/", "two\nlines\tand a tab");
+    tree.SetChecked(file, true);
+    tree.AddChild(top, "100%.c");
+    std::ostringstream stream;
+    {
+        LineWriter writer(stream);
+        PrintTree(tree, writer);
+    }
+    EXPECT_EQ(stream.str(), "[ ] p%1B[2J.veb\t/w/p%1B[2J.veb\n"
+                            "  [x] two%0Alines%09and a tab\t/w/a%0Db/two%0Alines%09and a tab\n"
+                            "  [ ] 100%.c\t\n");
 }
 
 } // namespace

@@ -1,0 +1,91 @@
+#include "cli/commands.h"
+#include "cli/open_selected.h"
+#include "cli/stop_signals.h"
+#include "cli/visible_text.h"
+#include "copy/copy_checked.h"
+#include "copy/copy_plan.h"
+#include "copy/file_system.h"
+#include "reader/paths.h"
+
+#include <csignal>
+#include <filesystem>
+
+namespace tarnwick {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Prints per checked node what the copy would do, the source and the target; the plan's
+// reasons and whether DEST can be written go among the messages.
+int DryRun(const ComponentTree& tree, const std::string& destination, const CopyOptions& options, OrderedOutput& output)
+{
+    size_t problems = 0;
+    for (const PlannedCopy& planned : PlanCopy(tree, destination, options)) {
+        std::string& line = output.LogBuffer();
+        line.append(ActionName(planned.action)).push_back('\t');
+        AppendVisible(line, planned.source);
+        line.push_back('\t');
+        AppendVisible(line, planned.target);
+        output.EndLogLine();
+        // An outside source is copied as things stand: its reason is a note, not a fault.
+        if (!planned.reason.empty() && planned.action != PlannedAction::Outside)
+            output.Message(planned.source, planned.reason);
+        problems += planned.action == PlannedAction::Missing || planned.action == PlannedAction::Refused ||
+                    planned.action == PlannedAction::Failed;
+    }
+    if (const std::string problem = DestinationProblem(destination); !problem.empty()) {
+        output.Message("DEST cannot be written: " + problem);
+        ++problems;
+    }
+    return problems > 0 ? 1 : 0;
+}
+
+int Copy(const ComponentTree& tree, const std::string& destination, CopyOptions options, OrderedOutput& output,
+         const std::atomic<int>* stop)
+{
+    std::error_code ec;
+    fs::create_directories(FileSystemPath(destination), ec);
+    if (ec) {
+        output.Message("cannot create " + destination + ": " + ec.message());
+        return 2;
+    }
+    options.stop = stop;
+    options.reason = [&](std::string_view source, std::string_view why) { output.Message(source, why); };
+    const CopySummary summary = [&] {
+        const CopyInProgress copying;
+        return CopyCheckedFiles(
+            tree, destination, [&](std::string_view line) { output.Log(line); }, options);
+    }();
+    output.Message(std::to_string(summary.copied) + " copied, " + std::to_string(summary.failed) + " failed, " +
+                   std::to_string(summary.refused) + " refused" + (summary.cancelled ? ", cancelled" : ""));
+    if (summary.cancelled)
+        return 128 + (stop != nullptr ? stop->load() : SIGINT);
+    return summary.failed + summary.refused > 0 ? 1 : 0;
+}
+
+} // namespace
+
+int RunCopy(const Command& command, std::ostream& out, std::ostream& err, const std::atomic<int>* stop)
+{
+    const std::vector<Click> clicks = ReadClicks(command.selection);
+    const std::string destination = AbsolutePath(command.destination);
+    std::error_code ec;
+    if (fs::exists(FileSystemPath(destination), ec) && !fs::is_directory(FileSystemPath(destination), ec)) {
+        std::string line = "tarnwick-cli: DEST is not a folder: ";
+        AppendVisible(line, destination);
+        err << line << "\n";
+        return 2;
+    }
+    // A copy's log is watched as it goes; a killed run still shows what it did.
+    OrderedOutput output(out, err, std::chrono::milliseconds(100));
+    const std::optional<ComponentTree> tree = OpenSelected(command.project, clicks, output);
+    if (!tree)
+        return 2;
+    CopyOptions options;
+    options.refuseOutsideSources = command.safeLinks;
+    return command.dryRun ? DryRun(*tree, destination, options, output)
+                          : Copy(*tree, destination, options, output, stop);
+}
+
+} // namespace tarnwick
