@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test through CTest.
+# Installs what is missing, builds with warnings as errors, and runs every test through
+# CTest (the preset "default").
 set -euo pipefail
 cd "$(dirname "$0")"
 ./build.sh test
-cd build
-ctest --output-on-failure --parallel "$(nproc)"
+ctest --preset default --parallel "$(nproc)"
