@@ -1,11 +1,9 @@
 #include "copy/copy_checked.h"
 
-#include "copy/copy_steps.h"
-#include "copy/destination_root.h"
+#include "copy/copy_decision.h"
 #include "copy/file_copy.h"
 #include "copy/pending_file.h"
-#include "copy/source_checks.h"
-#include "reader/paths.h"
+#include "reader/ascii_text.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -45,10 +43,8 @@ class CheckedFilesCopy {
 public:
     CheckedFilesCopy(const ComponentTree& tree, const std::string& chosenFolder, const LogSink& log,
                      const CopyOptions& options)
-        : tree_(tree), chosenFolder_(chosenFolder), log_(log), options_(options), projectSources_(tree, chosenFolder),
-          projectFolderLength_(ProjectFolderLength(tree)),
-          outsideCheck_(
-              ExtractFilePath(tree.GetFirstNode() == kNoNode ? std::string() : tree.Path(tree.GetFirstNode())))
+        : tree_(tree), chosenFolder_(chosenFolder), log_(log), options_(options),
+          judge_(tree, chosenFolder, options, CopyJudge::Mode::Copy)
     {
         control_.stop = options.stop;
         control_.onBytes = [this](uint64_t bytes) { bytesDone_.fetch_add(bytes, std::memory_order_relaxed); };
@@ -63,7 +59,7 @@ public:
         if (threads <= 1)
             RunInTurn();
         else
-            RunInParallel(threads);
+            RunOnWorkers(threads);
         return summary_;
     }
 
@@ -107,14 +103,15 @@ private:
         });
     }
 
-    // Several files at once, logged in the walk's order by this thread as they are done;
-    // progress and the log come from this thread alone. Files go out in batches, so that
-    // handing work over costs little next to a file that is already up to date.
-    void RunInParallel(unsigned threads)
+    // The files are copied by a pool of workers, and logged in the
+    // walk's order by this thread as they are done; progress and the log come from this
+    // thread alone. Files go out in batches, so that handing work over costs little next
+    // to a file that is already up to date.
+    void RunOnWorkers(unsigned threads)
     {
         std::deque<Batch> window; // references stay valid as it grows at the back and shrinks at the front
         std::deque<Batch*> queue;
-        std::unordered_set<std::string_view> targetsInFlight;
+        std::unordered_set<std::string> targetsInFlight; // in letter case folded
         std::mutex mutex;
         std::condition_variable workToDo, frontDone;
         bool finished = false;
@@ -150,7 +147,7 @@ private:
                     }
                 }
                 for (const CopyStep& step : front.steps)
-                    targetsInFlight.erase(step.target);
+                    targetsInFlight.erase(UpperCase(step.target));
                 lock.unlock();
                 for (size_t i = 0; i < front.steps.size(); ++i) {
                     ReportProgress(front.steps[i].source);
@@ -162,6 +159,7 @@ private:
             }
         };
         std::vector<CopyStep> pending;
+        std::unordered_set<std::string> pendingTargets;
         const auto dispatch = [&](std::unique_lock<std::mutex>& lock) {
             if (pending.empty())
                 return;
@@ -169,8 +167,8 @@ private:
             batch.steps = std::move(pending);
             pending.clear();
             batch.outcomes.reserve(batch.steps.size());
-            for (const CopyStep& step : batch.steps)
-                targetsInFlight.insert(step.target);
+            targetsInFlight.merge(pendingTargets);
+            pendingTargets.clear();
             queue.push_back(&batch);
             workToDo.notify_one();
             emitDone(lock, window.size() >= kWindow);
@@ -184,13 +182,15 @@ private:
             if (Stopped())
                 return;
             // A target met again waits for its earlier copy: the later one must win, and
-            // finds the target up to date when both have the same source.
-            const auto sameTarget = [&](const CopyStep& other) { return other.target == step.target; };
-            if (targetsInFlight.count(step.target) > 0 || std::any_of(pending.begin(), pending.end(), sameTarget)) {
+            // finds the target up to date when both have the same source. Letter case is
+            // folded, as the destination may ignore it.
+            std::string folded = UpperCase(step.target);
+            if (targetsInFlight.count(folded) > 0 || pendingTargets.count(folded) > 0) {
                 dispatch(lock);
                 while (!window.empty())
                     emitDone(lock, true);
             }
+            pendingTargets.insert(std::move(folded));
             pending.push_back(step);
             if (pending.size() >= kBatch)
                 dispatch(lock);
@@ -245,44 +245,37 @@ private:
     // What copying one node's file comes to; safe to call from several threads at once.
     Outcome CopyOne(const CopyStep& walked, const FileCopyControl& control)
     {
-        FoundSource source = FindSource(
-            walked, [this](const std::string& path) { return Resolve(path); }, chosenFolder_, projectFolderLength_);
-        Outcome outcome = CopyFoundOne(source.found ? *source.found : walked, source.info, source.error, control);
-        outcome.found = std::move(source.found);
+        CopyDecision decision = judge_.Judge(walked);
+        Outcome outcome = Write(decision, control);
+        if (decision.step.source != walked.source)
+            outcome.found = std::move(decision.step);
         return outcome;
     }
 
-    Outcome CopyFoundOne(const CopyStep& step, const FileStatus& source, int sourceError,
-                         const FileCopyControl& control)
+    Outcome Write(CopyDecision& decision, const FileCopyControl& control)
     {
-        const auto refuse = [](std::string reason) { return Outcome{Outcome::Kind::Refused, std::move(reason), {}}; };
-        const auto fail = [](std::string reason) { return Outcome{Outcome::Kind::Failed, std::move(reason), {}}; };
-        if (!step.inside)
-            return refuse("the target would lie outside the chosen folder");
-
-        // The folder comes first, as it is made whether or not the file can be copied.
-        bool created = false;
-        const DestinationRoot::Folder folder = Root().Open(step.relativeFolder, true, &created);
-        if (folder.throughLink)
-            return refuse("a symbolic link stands on the way into the chosen folder");
-        if (sourceError != 0)
-            return fail(ErrorText(sourceError));
-        if (!IsRegularFile(source))
-            return fail(IsFolder(source) ? ErrorText(kErrorIsAFolder) : "not a regular file");
-        if (options_.refuseOutsideSources && LeadsOutside(step.source))
-            return refuse("its real path leads outside the project folder");
-        if (!folder.fd)
-            return fail(ErrorText(folder.error));
-        if (projectSources_.HoldsTarget(folder.fd.get(), step.fileName))
-            return refuse("the target is a source file of the open project");
-
-        const FileCopyResult result = CopyFileInto(step.source, source, folder.fd.get(), step.fileName, control);
+        switch (decision.action) {
+        case PlannedAction::Same:
+            return {Outcome::Kind::Copied, {}, {}};
+        case PlannedAction::Refused:
+            return {Outcome::Kind::Refused, std::move(decision.reason), {}};
+        case PlannedAction::Missing:
+        case PlannedAction::Failed:
+            return {Outcome::Kind::Failed, std::move(decision.reason), {}};
+        case PlannedAction::New:
+        case PlannedAction::Overwrite:
+        case PlannedAction::Outside:
+            break;
+        }
+        const FolderHandle folder = decision.folder.get();
+        const FileCopyResult result = WriteOpenedFile(decision.input.get(), decision.source, folder,
+                                                      decision.step.fileName, decision.replace, control);
         switch (result.status) {
         case FileCopyStatus::Copied:
-            // The first write into a folder that was there before: what a run killed
-            // part-way left in it goes.
-            if (!created && FirstWriteInto(step.relativeFolder))
-                RemoveStaleTemporaries(folder.fd.get());
+            judge_.Written(decision);
+            // The first write into a folder: what a run killed part-way left in it goes.
+            if (FirstWriteInto(decision.step.relativeFolder))
+                RemoveStaleTemporaries(folder);
             return {Outcome::Kind::Copied, {}, {}};
         case FileCopyStatus::Unchanged:
             return {Outcome::Kind::Copied, {}, {}};
@@ -291,35 +284,12 @@ private:
         case FileCopyStatus::Failed:
             break;
         }
-        return fail(result.reason);
-    }
-
-    // Made and opened with the first file to go there: a copy of nothing leaves no folder.
-    const DestinationRoot& Root()
-    {
-        std::call_once(rootOnce_, [this] {
-            std::error_code ec;
-            std::filesystem::create_directories(FileSystemPath(chosenFolder_), ec);
-            root_.emplace(chosenFolder_);
-        });
-        return *root_;
-    }
-
-    std::string Resolve(const std::string& path)
-    {
-        std::lock_guard lock(sharedMutex_);
-        return resolver_.Resolve(path);
-    }
-
-    bool LeadsOutside(const std::string& source)
-    {
-        std::lock_guard lock(sharedMutex_);
-        return outsideCheck_.LeadsOutside(source);
+        return {Outcome::Kind::Failed, result.reason, {}};
     }
 
     bool FirstWriteInto(const std::string& relativeFolder)
     {
-        std::lock_guard lock(sharedMutex_);
+        std::lock_guard lock(foldersMutex_);
         return foldersWritten_.insert(relativeFolder).second;
     }
 
@@ -327,15 +297,10 @@ private:
     const std::string& chosenFolder_;
     const LogSink& log_;
     const CopyOptions& options_;
-    std::once_flag rootOnce_;
-    std::optional<DestinationRoot> root_;
-    const ProjectSources projectSources_;
-    const size_t projectFolderLength_;
+    CopyJudge judge_;
     FileCopyControl control_;
 
-    std::mutex sharedMutex_; // for the three below
-    OutsideSourceCheck outsideCheck_;
-    CaseInsensitiveResolver resolver_;
+    std::mutex foldersMutex_;
     std::unordered_set<std::string> foldersWritten_;
 
     std::atomic<uint64_t> bytesDone_{0};

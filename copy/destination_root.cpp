@@ -61,7 +61,7 @@ DestinationRoot::Folder DestinationRoot::Open(std::string_view relative, bool cr
         return folder;
     }
 #if defined(__linux__)
-    if (haveOpenat2.load(std::memory_order_relaxed)) {
+    if (haveOpenat2.load(std::memory_order_relaxed) && !ForcedFileSystemFallbacks().noOpenBeneath) {
         // The whole way in one call, which is what keeps an update run cheap.
         const int fd = OpenBeneath(root_.get(), relative.empty() ? std::string(".") : std::string(relative));
         if (fd >= 0) {

@@ -34,6 +34,8 @@ const timespec& AccessTime(const struct stat& info) { return info.st_atim; }
 
 bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
+int64_t Nanoseconds(const timespec& time) { return int64_t{time.tv_sec} * 1'000'000'000 + time.tv_nsec; }
+
 // Up to want bytes from offset of in to the same offset of out through a buffer: the
 // count read, 0 at the end of in, -1 with errno on failure.
 ssize_t CopyThroughBuffer(int in, int out, off_t offset, size_t want)
@@ -153,7 +155,9 @@ TargetLook LookAtTarget(int folderFd, const std::string& name, const struct stat
         return {TargetKind::Differs};
     if (target.st_dev == source.st_dev && target.st_ino == source.st_ino)
         return {TargetKind::SameFile};
-    return {SameSizeAndTime(target, source) ? TargetKind::Unchanged : TargetKind::Differs};
+    const bool upToDate = target.st_size == source.st_size && StoredTimeMatches(Nanoseconds(ModificationTime(source)),
+                                                                                Nanoseconds(ModificationTime(target)));
+    return {upToDate ? TargetKind::Unchanged : TargetKind::Differs};
 }
 
 FileCopyResult CopyFileInto(const std::string& sourcePath, struct stat source, int folderFd, const std::string& name,
@@ -162,14 +166,16 @@ FileCopyResult CopyFileInto(const std::string& sourcePath, struct stat source, i
     const TargetLook target = LookAtTarget(folderFd, name, source);
     if (const auto settled = SettledByTarget(target))
         return *settled;
-    // Opened only now: an update run looks at each source without opening it. Should
-    // another file have taken the path since, the check after the copy sees it.
-    // Non-blocking, so that a named pipe put there cannot hang the copy; a regular file
-    // reads the same either way.
-    const UniqueFd input(::open(sourcePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!input)
-        return Failure(errno);
-    const int sourceFd = input.get();
+    // Opened only now: an update run looks at each source without opening it.
+    UniqueFile input;
+    if (const int error = OpenForReading(sourcePath, input); error != 0)
+        return Failure(error);
+    return WriteOpenedFile(input.get(), source, folderFd, name, target.kind != TargetKind::Absent, control);
+}
+
+FileCopyResult WriteOpenedFile(int sourceFd, struct stat source, int folderFd, const std::string& name, bool replace,
+                               const FileCopyControl& control)
+{
     for (int attempt = 0;; ++attempt) {
         int error = 0;
         PendingFile pending(folderFd, source.st_mode & 0777, error);
@@ -195,7 +201,7 @@ FileCopyResult CopyFileInto(const std::string& sourcePath, struct stat source, i
         const timespec times[2] = {AccessTime(source), ModificationTime(source)};
         if (::futimens(pending.Fd(), times) != 0)
             return Failure(errno);
-        error = pending.Publish(name, target.kind != TargetKind::Absent);
+        error = pending.Publish(name, replace);
         if (error != 0)
             return Failure(error);
         return {FileCopyStatus::Copied, {}};

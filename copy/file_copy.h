@@ -25,9 +25,23 @@ struct TargetLook {
     int error = 0; // the system's code
 };
 
-// Whether two files have the same size and modification time, the test that decides
-// that a target is already up to date.
+// Whether two files have the same size and modification time, to the nanosecond.
 bool SameSizeAndTime(const FileStatus& a, const FileStatus& b);
+
+// Whether a target's stored modification time stands for the source's: the same, or the
+// source's cut to the coarser steps that FAT (2 s), exFAT (10 ms) and some drivers (1 s)
+// keep, or FAT's rounded up to its next 2 s. Both in nanoseconds since the same epoch.
+constexpr bool StoredTimeMatches(int64_t source, int64_t target)
+{
+    if (source == target)
+        return true;
+    for (const int64_t step : {int64_t{10'000'000}, int64_t{1'000'000'000}, int64_t{2'000'000'000}}) {
+        const int64_t down = source - ((source % step) + step) % step;
+        if (target == down || (step == 2'000'000'000 && down != source && target == down + step))
+            return true;
+    }
+    return false;
+}
 
 TargetLook LookAtTarget(FolderHandle folder, const std::string& name, const FileStatus& source);
 
@@ -61,6 +75,13 @@ struct FileCopyControl {
     const std::atomic<int>* stop = nullptr;      // nonzero: give up, leaving nothing partial
     std::function<void(uint64_t bytes)> onBytes; // bytes just written, as a large file goes
 };
+
+// Writes the regular file open as input, whose status is source, into folder as name:
+// the data goes to a new file that gets the name only once it is complete, replacing
+// what has the name when replace is set. A source that changes while it is copied is
+// copied once more, then given up.
+FileCopyResult WriteOpenedFile(FileHandle input, FileStatus source, FolderHandle folder, const std::string& name,
+                               bool replace, const FileCopyControl& control);
 
 // Copies the regular file at sourcePath, whose status is source, into folder as name.
 // The data goes to a new file that gets the name only once it is complete, with the

@@ -94,7 +94,10 @@ TargetLook LookAtTarget(FolderHandle folder, const std::string& name, const File
     status.size = (static_cast<uint64_t>(target.nFileSizeHigh) << 32) | target.nFileSizeLow;
     status.modificationTime = FromFileTime(target.ftLastWriteTime);
     // The source itself has its own size and time, and is left alone as unchanged.
-    return {SameSizeAndTime(status, source) ? TargetKind::Unchanged : TargetKind::Differs};
+    const bool upToDate =
+        status.size == source.size && StoredTimeMatches(static_cast<int64_t>(source.modificationTime) * 100,
+                                                        static_cast<int64_t>(status.modificationTime) * 100);
+    return {upToDate ? TargetKind::Unchanged : TargetKind::Differs};
 }
 
 FileCopyResult CopyFileInto(const std::string& sourcePath, FileStatus source, FolderHandle folder,
@@ -105,22 +108,27 @@ FileCopyResult CopyFileInto(const std::string& sourcePath, FileStatus source, Fo
         return *settled;
     // Opened only now: an update run looks at each source without opening it. Others may
     // go on writing it; the check after the copy sees that.
-    const UniqueHandle input(::CreateFileW(WidePath(sourcePath).c_str(), GENERIC_READ, kShareAll, nullptr,
-                                           OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!input)
-        return Failure(LastError());
+    UniqueFile input;
+    if (const int error = OpenForReading(sourcePath, input); error != 0)
+        return Failure(error);
+    return WriteOpenedFile(input.get(), source, folder, name, target.kind != TargetKind::Absent, control);
+}
+
+FileCopyResult WriteOpenedFile(FileHandle input, FileStatus source, FolderHandle folder, const std::string& name,
+                               bool replace, const FileCopyControl& control)
+{
     for (int attempt = 0;; ++attempt) {
         int error = 0;
         PendingFile pending(folder, 0, error);
         if (error != 0)
             return Failure(error);
-        const DataResult data = CopyData(input.get(), pending.Fd(), source.size, control, error);
+        const DataResult data = CopyData(input, pending.Fd(), source.size, control, error);
         if (data == DataResult::Cancelled)
             return {FileCopyStatus::Cancelled, {}};
         if (data == DataResult::Failed)
             return Failure(error);
         FileStatus after;
-        if (const int statusError = StatusOfHandle(input.get(), after); statusError != 0)
+        if (const int statusError = StatusOfHandle(input, after); statusError != 0)
             return Failure(statusError);
         if (!IsRegularFile(after))
             return {FileCopyStatus::Failed, "not a regular file"};
@@ -135,7 +143,7 @@ FileCopyResult CopyFileInto(const std::string& sourcePath, FileStatus source, Fo
         const FILETIME modified = ToFileTime(source.modificationTime);
         if (!::SetFileTime(pending.Fd(), nullptr, &accessed, &modified))
             return Failure(LastError());
-        error = pending.Publish(name, target.kind != TargetKind::Absent);
+        error = pending.Publish(name, replace);
         if (error != 0)
             return Failure(error);
         return {FileCopyStatus::Copied, {}};

@@ -42,6 +42,7 @@ private:
 
 using FolderHandle = const OpenFolder*;
 using FileHandle = void*; // a HANDLE
+using UniqueFile = UniqueHandle;
 
 // What the copy looks at in a file, from GetFileInformationByHandle.
 struct FileStatus {
@@ -60,6 +61,7 @@ constexpr int kErrorNotAFolder = 267; // ERROR_DIRECTORY
 using UniqueFolder = UniqueFd;
 using FolderHandle = int;
 using FileHandle = int;
+using UniqueFile = UniqueFd;
 using FileStatus = struct stat;
 
 constexpr int kErrorIsAFolder = EISDIR;
@@ -75,6 +77,9 @@ struct FileIdentity {
 
 // The status of the file at path, following links. 0, or the system's error code.
 int StatusOf(const std::string& path, FileStatus& info);
+
+// The status of the file at path; a link is looked at itself, not followed.
+int StatusOfLink(const std::string& path, FileStatus& info);
 
 // The status of name in folder; a link is looked at itself, not followed.
 int StatusAt(FolderHandle folder, const std::string& name, FileStatus& info);
@@ -100,5 +105,27 @@ std::string PathText(const std::filesystem::path& path);
 
 // 0 when new files can be made in the existing folder, else the system's error code.
 int WritableFolderError(const std::string& folder);
+
+// Opens the file at path for reading, as the copy reads a source: without blocking on a
+// named pipe put in its place. 0, or the system's error code.
+int OpenForReading(const std::string& path, UniqueFile& file);
+
+// The real path of an open file, every link resolved: what was opened, not what a name
+// led to earlier. Empty when the system cannot tell.
+std::string RealPathOf(FileHandle file);
+
+// The identity of name in folder; a link is looked at itself, not followed. 0, or the
+// system's error code.
+int IdentityAt(FolderHandle folder, const std::string& name, FileIdentity& identity);
+
+// The ways round that the copy takes on file systems lacking a feature, forced for tests
+// so that those ways are tested on any file system.
+struct FileSystemFallbacks {
+    bool noOpenBeneath = false;    // folders reached one level at a time
+    bool noUnnamedFiles = false;   // files written under a temporary name
+    bool noLinkOrExchange = false; // no renameat2 and no hard links, as on FAT and exFAT
+};
+void ForceFileSystemFallbacks(const FileSystemFallbacks& fallbacks);
+const FileSystemFallbacks& ForcedFileSystemFallbacks();
 
 } // namespace tarnwick

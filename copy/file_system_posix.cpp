@@ -1,5 +1,6 @@
 #include "copy/file_system.h"
 
+#include <climits>
 #include <fcntl.h>
 #include <system_error>
 #include <unistd.h>
@@ -7,6 +8,8 @@
 namespace tarnwick {
 
 int StatusOf(const std::string& path, FileStatus& info) { return ::stat(path.c_str(), &info) == 0 ? 0 : errno; }
+
+int StatusOfLink(const std::string& path, FileStatus& info) { return ::lstat(path.c_str(), &info) == 0 ? 0 : errno; }
 
 int StatusAt(FolderHandle folder, const std::string& name, FileStatus& info)
 {
@@ -31,6 +34,48 @@ std::string ErrorText(int error) { return std::generic_category().message(error)
 std::filesystem::path FileSystemPath(const std::string& path) { return path; }
 
 std::string PathText(const std::filesystem::path& path) { return path.string(); }
+
+int OpenForReading(const std::string& path, UniqueFile& file)
+{
+    file = UniqueFd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    return file ? 0 : errno;
+}
+
+std::string RealPathOf(int file)
+{
+#if defined(__linux__)
+    const std::string self = "/proc/self/fd/" + std::to_string(file);
+    std::string path(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(self.c_str(), path.data(), path.size());
+    if (length <= 0 || static_cast<size_t>(length) >= path.size())
+        return {};
+    path.resize(static_cast<size_t>(length));
+    // A file removed since it was opened: its old name says nothing of where it lies.
+    if (path.front() != '/' || path.ends_with(" (deleted)"))
+        return {};
+    return path;
+#else
+    (void)file;
+    return {};
+#endif
+}
+
+int IdentityAt(int folder, const std::string& name, FileIdentity& identity)
+{
+    struct stat info {};
+    if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    identity = IdentityOf(info);
+    return 0;
+}
+
+namespace {
+FileSystemFallbacks forcedFallbacks;
+}
+
+void ForceFileSystemFallbacks(const FileSystemFallbacks& fallbacks) { forcedFallbacks = fallbacks; }
+
+const FileSystemFallbacks& ForcedFileSystemFallbacks() { return forcedFallbacks; }
 
 int WritableFolderError(const std::string& folder)
 {

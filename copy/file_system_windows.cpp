@@ -45,6 +45,11 @@ int StatusOfPath(const std::wstring& path, DWORD flags, FileStatus& info)
 
 int StatusOf(const std::string& path, FileStatus& info) { return StatusOfPath(WidePath(path), 0, info); }
 
+int StatusOfLink(const std::string& path, FileStatus& info)
+{
+    return StatusOfPath(WidePath(path), FILE_FLAG_OPEN_REPARSE_POINT, info);
+}
+
 int StatusAt(FolderHandle folder, const std::string& name, FileStatus& info)
 {
     return StatusOfPath(PathIn(folder, name), FILE_FLAG_OPEN_REPARSE_POINT, info);
@@ -92,5 +97,31 @@ int WritableFolderError(const std::string& folder)
                                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     return handle ? 0 : static_cast<int>(::GetLastError());
 }
+
+int OpenForReading(const std::string& path, UniqueFile& file)
+{
+    file = UniqueHandle(::CreateFileW(WidePath(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    return file ? 0 : static_cast<int>(::GetLastError());
+}
+
+std::string RealPathOf(FileHandle file) { return RealPathOfHandle(file); }
+
+int IdentityAt(FolderHandle folder, const std::string& name, FileIdentity& identity)
+{
+    FileStatus info;
+    if (const int error = StatusAt(folder, name, info); error != 0)
+        return error;
+    identity = IdentityOf(info);
+    return 0;
+}
+
+namespace {
+FileSystemFallbacks forcedFallbacks;
+}
+
+void ForceFileSystemFallbacks(const FileSystemFallbacks& fallbacks) { forcedFallbacks = fallbacks; }
+
+const FileSystemFallbacks& ForcedFileSystemFallbacks() { return forcedFallbacks; }
 
 } // namespace tarnwick

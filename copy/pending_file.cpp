@@ -9,18 +9,36 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#if defined(__linux__)
+#include <sys/xattr.h>
+#endif
 
 namespace tarnwick {
 
 namespace {
 
 #if defined(__linux__)
+// The mark a temporary file carries while it is being written, so that a later run can
+// tell a file a killed run left from a user's file that merely has such a name. Where
+// the file system keeps no such marks, nothing is ever removed.
+constexpr const char* kPendingMark = "user.tarnwick.pending";
+
+bool Mark(int fd) { return ::fsetxattr(fd, kPendingMark, "1", 1, 0) == 0; }
+
+void Unmark(int fd) { ::fremovexattr(fd, kPendingMark); }
+
+bool IsMarked(int fd)
+{
+    char value[2] = {};
+    return ::fgetxattr(fd, kPendingMark, value, sizeof value) == 1 && value[0] == '1';
+}
+
 // A file made with O_TMPFILE gets a name through its /proc link; without /proc mounted
 // the named way is taken from the start.
 bool CanLinkUnnamed()
 {
     static const bool available = ::access("/proc/self/fd", F_OK) == 0;
-    return available;
+    return available && !ForcedFileSystemFallbacks().noUnnamedFiles;
 }
 
 int LinkUnnamed(int fd, int folderFd, const std::string& name)
@@ -28,22 +46,39 @@ int LinkUnnamed(int fd, int folderFd, const std::string& name)
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
     return ::linkat(AT_FDCWD, self.c_str(), folderFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
 }
+#else
+bool Mark(int) { return false; }
+void Unmark(int) {}
+bool IsMarked(int) { return false; }
 #endif
 
 // A new name for a complete file, refusing to replace anything: renameat2 where the file
-// system offers it, a hard link and an unlink where it does not.
+// system offers it, a hard link and an unlink where it does not. FAT and exFAT have
+// neither: there the name is looked at first, and a file that appears in between is
+// replaced, as a rename over it would.
 int RenameNoReplace(int folderFd, const std::string& from, const std::string& to)
 {
+    const bool forced = ForcedFileSystemFallbacks().noLinkOrExchange;
 #if defined(__linux__)
-    if (::renameat2(folderFd, from.c_str(), folderFd, to.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return errno;
+    if (!forced) {
+        if (::renameat2(folderFd, from.c_str(), folderFd, to.c_str(), RENAME_NOREPLACE) == 0)
+            return 0;
+        if (errno != EINVAL && errno != ENOSYS)
+            return errno;
+    }
 #endif
-    if (::linkat(folderFd, from.c_str(), folderFd, to.c_str(), 0) != 0)
-        return errno;
-    ::unlinkat(folderFd, from.c_str(), 0);
-    return 0;
+    if (!forced) {
+        if (::linkat(folderFd, from.c_str(), folderFd, to.c_str(), 0) == 0) {
+            ::unlinkat(folderFd, from.c_str(), 0);
+            return 0;
+        }
+        if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS && errno != EMLINK)
+            return errno;
+    }
+    struct stat existing {};
+    if (::fstatat(folderFd, to.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0)
+        return EEXIST;
+    return ::renameat(folderFd, from.c_str(), folderFd, to.c_str()) == 0 ? 0 : errno;
 }
 
 } // namespace
@@ -68,7 +103,9 @@ PendingFile::PendingFile(FolderHandle folderFd, mode_t mode, int& error) : folde
         fd_ = UniqueFd(::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
         if (fd_) {
             temporaryName_ = std::move(name);
-            // Marks the file as in use, for RemoveStaleTemporaries of a run beside us.
+            // Marks the file as ours and as in use, for RemoveStaleTemporaries of a later
+            // run or of a run beside us.
+            Mark(fd_.get());
             ::flock(fd_.get(), LOCK_EX | LOCK_NB);
             return;
         }
@@ -95,7 +132,9 @@ int PendingFile::Publish(const std::string& name, bool replace)
 
 int PendingFile::PublishNamed(const std::string& name, bool replace)
 {
-    fd_.Close(); // the lock goes with it: the rename follows at once
+    // The file stays open, and so locked, until it has its name: a run beside us that
+    // clears stale temporaries must not take it for one in between.
+    Unmark(fd_.get());
     int error = 0;
     if (!replace) {
         error = RenameNoReplace(folderFd_, temporaryName_, name);
@@ -105,6 +144,7 @@ int PendingFile::PublishNamed(const std::string& name, bool replace)
     if (replace)
         error = ::renameat(folderFd_, temporaryName_.c_str(), folderFd_, name.c_str()) == 0 ? 0 : errno;
     published_ = error == 0;
+    fd_.Close();
     return error;
 }
 
@@ -114,7 +154,8 @@ int PendingFile::PublishUnnamed(const std::string& name, bool replace)
     // The data is all written by now; on the local file systems that make unnamed files a
     // close has nothing left to report, so it comes after the name is given.
     if (!replace) {
-        const int error = LinkUnnamed(fd_.get(), folderFd_, name);
+        const int error =
+            ForcedFileSystemFallbacks().noLinkOrExchange ? EEXIST : LinkUnnamed(fd_.get(), folderFd_, name);
         if (error != EEXIST) {
             published_ = error == 0;
             fd_.Close();
@@ -122,7 +163,9 @@ int PendingFile::PublishUnnamed(const std::string& name, bool replace)
         }
     }
     // A rename is the only way to replace whole: the file gets a temporary name first,
-    // locked so that a run beside us leaves it alone until the rename.
+    // marked and locked so that a run beside us leaves it alone until the rename, and a
+    // later run can clear it should we be killed in between.
+    const bool marked = Mark(fd_.get());
     ::flock(fd_.get(), LOCK_EX | LOCK_NB);
     int error = EEXIST;
     for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
@@ -133,6 +176,8 @@ int PendingFile::PublishUnnamed(const std::string& name, bool replace)
         temporaryName_.clear();
         return error;
     }
+    if (marked)
+        Unmark(fd_.get());
     error = ::renameat(folderFd_, temporaryName_.c_str(), folderFd_, name.c_str()) == 0 ? 0 : errno;
     published_ = error == 0;
     fd_.Close();
@@ -161,8 +206,14 @@ void RemoveStaleTemporaries(FolderHandle folderFd)
         struct stat info {};
         if (!file || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
             continue;
-        // Locked: a copy beside us is writing it. Otherwise its writer is gone.
-        if (::flock(file.get(), LOCK_EX | LOCK_NB) == 0)
+        // Only a file that carries our mark was made by us; locked, a copy beside us is
+        // still writing it. Otherwise its writer is gone.
+        if (!IsMarked(file.get()) || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        // The name may have been taken by another file since it was opened.
+        struct stat named {};
+        if (::fstatat(folderFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == info.st_dev &&
+            named.st_ino == info.st_ino)
             ::unlinkat(folderFd, entry->d_name, 0);
     }
     ::closedir(listing);

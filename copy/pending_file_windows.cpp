@@ -60,21 +60,10 @@ int PendingFile::Publish(const std::string& name, bool replace)
     return 0;
 }
 
-void RemoveStaleTemporaries(FolderHandle folder)
+void RemoveStaleTemporaries(FolderHandle)
 {
-    WIN32_FIND_DATAW entry{};
-    const HANDLE listing =
-        ::FindFirstFileExW(PathIn(folder, ".*").c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0);
-    if (listing == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        if ((entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
-            !IsTemporaryName(NarrowText(entry.cFileName)))
-            continue;
-        // Fails on a file that a copy beside us still holds open: it stays.
-        ::DeleteFileW((folder->path + L'\\' + entry.cFileName).c_str());
-    } while (::FindNextFileW(listing, &entry));
-    ::FindClose(listing);
+    // Nothing here can prove that a file named like a temporary was made by us and not
+    // by a user, so nothing is removed: a run killed part-way may leave one behind.
 }
 
 } // namespace tarnwick

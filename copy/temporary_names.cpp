@@ -24,11 +24,6 @@ bool IsHexDigits(std::string_view text)
     return !text.empty() && text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
-bool IsDecimal(std::string_view text)
-{
-    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
 // Two runs draw different names even where random_device is a fixed sequence, as it is
 // on some MinGW runtimes.
 uint64_t Seed()
@@ -54,13 +49,10 @@ std::string TemporaryName()
 
 bool IsTemporaryName(std::string_view name)
 {
-    if (name.substr(0, kPrefix.size()) == kPrefix) {
-        const std::string_view rest = name.substr(kPrefix.size());
-        return rest.size() == kRandomDigits && IsHexDigits(rest);
-    }
-    const size_t mark = name.rfind(".tarnwick-");
-    return name.size() > 1 && name[0] == '.' && mark != std::string_view::npos && mark > 1 &&
-           IsDecimal(name.substr(mark + kPrefix.size()));
+    if (name.substr(0, kPrefix.size()) != kPrefix)
+        return false;
+    const std::string_view rest = name.substr(kPrefix.size());
+    return rest.size() == kRandomDigits && IsHexDigits(rest);
 }
 
 } // namespace tarnwick

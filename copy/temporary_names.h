@@ -10,8 +10,8 @@ namespace tarnwick {
 // replaced.
 std::string TemporaryName();
 
-// Whether name is one TemporaryName gives, or one that earlier versions gave
-// (".<target>.tarnwick-<n>").
+// Whether name is one TemporaryName gives. A name alone proves nothing: a user's file
+// may have one too.
 bool IsTemporaryName(std::string_view name);
 
 } // namespace tarnwick

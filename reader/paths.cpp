@@ -246,8 +246,16 @@ std::string RealPath(const std::string& path)
                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return {};
-    std::wstring real = FinalPathOf(file);
+    std::string real = RealPathOfHandle(file);
     ::CloseHandle(file);
+    return real;
+}
+
+std::string RealPathOfHandle(void* handle)
+{
+    std::wstring real = FinalPathOf(handle);
+    if (real.empty())
+        return {};
     // The answer carries the \\?\ prefix, which no path from a project has.
     if (real.rfind(L"\\\\?\\UNC\\", 0) == 0)
         real = L"\\\\" + real.substr(8);

@@ -30,6 +30,9 @@ std::wstring WidePath(const std::string& path);
 // The path of the file open as handle (a HANDLE), every link resolved and with the
 // long-path prefix; empty when it cannot be told.
 std::wstring FinalPathOf(void* handle);
+
+// The real path of an open file or folder, without the \\?\ prefix; empty when unknown.
+std::string RealPathOfHandle(void* handle);
 #endif
 
 // path made absolute against the current folder, links left as they are.

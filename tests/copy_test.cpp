@@ -647,8 +647,9 @@ TEST_F(CopyAmidFailuresTest, SourceThatVanishesDuringTheWalk)
         }
     };
     EXPECT_EQ(Copy(dest, vanish), ExpectedLog({"Core/Em/sub/y.h", "Tail/t.c"}));
-    EXPECT_EQ(Names(dest + "/Core/Em/sub"), std::vector<std::string>{});
-    EXPECT_FALSE(fs::exists(dest + "/Tail/t.c"));
+    // No folder is made for a file that is not there.
+    EXPECT_FALSE(fs::exists(dest + "/Core/Em/sub"));
+    EXPECT_FALSE(fs::exists(dest + "/Tail"));
 }
 
 } // namespace

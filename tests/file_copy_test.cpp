@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/xattr.h>
+
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
@@ -211,6 +213,10 @@ TEST_F(FileCopyTest, KilledPartWayLeavesNothingUnderAnyName)
         });
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << name;
     }
+    // Where files are written under a temporary name, the next run's clean-up takes what
+    // the killed ones left, as they carry our mark.
+    if (ForcedFileSystemFallbacks().noUnnamedFiles)
+        RemoveStaleTemporaries(out.get());
     EXPECT_EQ(OutNames(), std::vector<std::string>{"g.c"}); // no f.c, no temporary file
     EXPECT_EQ(test::ReadText(Target("g.c")), "old");
 }
@@ -250,18 +256,47 @@ TEST_F(FileCopyTest, FailureNeverRemovesWhatAnotherCopyPutUnderTheName)
     EXPECT_EQ(OutNames(), std::vector<std::string>{"f.c"});
 }
 
-TEST_F(FileCopyTest, TemporariesOfKilledRunsGoAndThoseInUseStay)
+TEST_F(FileCopyTest, OnlyTemporariesProvedOursGo)
 {
-    for (const char* name :
-         {".tarnwick-0123abcd", ".x.c.tarnwick-7", ".tarnwick-89abcdef", ".tarnwick-notes", "tarnwick-0123abcd", "x.c"})
+    // A run killed part-way leaves its temporary with our mark on it; a user's files may
+    // have such names too, and carry no mark.
+    const auto marked = [&](const char* name) {
         folder.Write(std::string("out/") + name, "x");
+        return ::setxattr(Target(name).c_str(), "user.tarnwick.pending", "1", 1, 0) == 0;
+    };
+    if (!marked(".tarnwick-0123abcd"))
+        GTEST_SKIP() << "the temporary folder's file system keeps no user attributes";
+    ASSERT_TRUE(marked(".tarnwick-89abcdef"));
+    for (const char* name : {".tarnwick-00000000", ".x.c.tarnwick-7", ".tarnwick-notes", "tarnwick-0123abcd", "x.c"})
+        folder.Write(std::string("out/") + name, "a user's");
     // A run beside us is still writing this one.
     UniqueFd inUse(::open(Target(".tarnwick-89abcdef").c_str(), O_RDONLY));
     ASSERT_EQ(::flock(inUse.get(), LOCK_EX), 0);
 
     RemoveStaleTemporaries(out.get());
-    EXPECT_EQ(OutNames(),
-              (std::vector<std::string>{".tarnwick-89abcdef", ".tarnwick-notes", "tarnwick-0123abcd", "x.c"}));
+    EXPECT_EQ(OutNames(), (std::vector<std::string>{".tarnwick-00000000", ".tarnwick-89abcdef", ".tarnwick-notes",
+                                                    ".x.c.tarnwick-7", "tarnwick-0123abcd", "x.c"}));
+}
+
+// The named way, taken where the file system makes no unnamed files, and the way round
+// for FAT and exFAT, which have neither renameat2 nor hard links: a new target appears
+// whole, an old one is replaced, and no temporary is left.
+TEST_F(FileCopyTest, FallbacksWriteAndReplaceWhole)
+{
+    const FileSystemFallbacks saved = ForcedFileSystemFallbacks();
+    const FileSystemFallbacks fallbacks[] = {{true, true, false}, {false, true, true}, {false, false, true}};
+    for (const FileSystemFallbacks& forced : fallbacks) {
+        ForceFileSystemFallbacks(forced);
+        folder.Write("src/f.c", "first");
+        EXPECT_EQ(Copy("f.c").status, FileCopyStatus::Copied);
+        EXPECT_EQ(test::ReadText(Target()), "first");
+        folder.Write("src/f.c", "second, longer");
+        EXPECT_EQ(Copy("f.c").status, FileCopyStatus::Copied);
+        EXPECT_EQ(test::ReadText(Target()), "second, longer");
+        EXPECT_EQ(OutNames(), std::vector<std::string>{"f.c"});
+        fs::remove(Target());
+    }
+    ForceFileSystemFallbacks(saved);
 }
 
 } // namespace

@@ -1,13 +1,26 @@
 #include "test_files.h"
 
+#include "copy/file_system.h"
 #include "tree/tree_builder.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
 
 namespace tarnwick::test {
+
+namespace {
+// CTest runs the copy's tests a second time with TARNWICK_TEST_FALLBACKS set, on the ways
+// round that file systems without openat2, unnamed files, renameat2 or hard links take.
+[[maybe_unused]] const bool kFallbacksForced = [] {
+    const bool forced = std::getenv("TARNWICK_TEST_FALLBACKS") != nullptr;
+    if (forced)
+        ForceFileSystemFallbacks({true, true, true});
+    return forced;
+}();
+} // namespace
 
 TempFolder::TempFolder()
 {

@@ -1,0 +1,197 @@
+#include "copy/copy_decision.h"
+
+#include "copy/file_copy.h"
+
+#include <filesystem>
+
+namespace tarnwick {
+
+namespace {
+
+std::string ProjectFolderOf(const ComponentTree& tree)
+{
+    const NodeId first = tree.GetFirstNode();
+    return first == kNoNode ? std::string() : ExtractFilePath(tree.Path(first));
+}
+
+CopyDecision Settled(CopyDecision decision, PlannedAction action, std::string reason)
+{
+    decision.action = action;
+    decision.reason = std::move(reason);
+    decision.folder = {};
+    decision.input = {};
+    return decision;
+}
+
+} // namespace
+
+CopyJudge::CopyJudge(const ComponentTree& tree, const std::string& chosenFolder, const CopyOptions& options, Mode mode)
+    : options_(options), mode_(mode), chosenFolder_(chosenFolder), projectFolderLength_(ProjectFolderLength(tree)),
+      projectReal_(RealPath(ProjectFolderOf(tree))),
+      destinationIsProject_(!projectReal_.empty() && RealPath(chosenFolder) == projectReal_), root_(chosenFolder),
+      currentRoot_(&root_), sources_(tree, [this](const std::string& path) { return Resolve(path); }),
+      outsideCheck_(ProjectFolderOf(tree))
+{}
+
+const DestinationRoot& CopyJudge::Root(bool create)
+{
+    if (create && IsNotFound(currentRoot_.load()->OpenError())) {
+        std::call_once(rootMade_, [this] {
+            std::error_code ec;
+            std::filesystem::create_directories(FileSystemPath(chosenFolder_), ec);
+            madeRoot_.emplace(chosenFolder_);
+            currentRoot_.store(&*madeRoot_);
+        });
+    }
+    return *currentRoot_.load();
+}
+
+std::string CopyJudge::Resolve(const std::string& path)
+{
+    std::lock_guard lock(mutex_);
+    return resolver_.Resolve(path);
+}
+
+bool CopyJudge::PathLeadsOutside(const std::string& path)
+{
+    std::lock_guard lock(mutex_);
+    return outsideCheck_.LeadsOutside(path);
+}
+
+// Judged by what was opened, so that a folder or file swapped for a link after a look at
+// its name cannot let an outside file through.
+bool CopyJudge::OpenedOutside(FileHandle file, const std::string& path)
+{
+    if (projectReal_.empty())
+        return false;
+    std::string real = RealPathOf(file);
+    if (real.empty())
+        real = RealPath(path); // the system cannot tell for an open file: the name it is
+    return real.empty() || !RealPathInside(real, projectReal_);
+}
+
+bool CopyJudge::WrittenUnderOtherName(const CopyDecision& decision)
+{
+    if (mode_ != Mode::Copy || !decision.replace || !decision.folder)
+        return false;
+    FileIdentity target{};
+    if (IdentityAt(decision.folder.get(), decision.step.fileName, target) != 0)
+        return false;
+    std::lock_guard lock(mutex_);
+    return writtenFiles_.count(target) > 0 &&
+           writtenTargets_.count(std::hash<std::string>()(decision.step.target)) == 0;
+}
+
+CopyDecision CopyJudge::Judge(const CopyStep& walked)
+{
+    CopyDecision decision;
+    const FoundSource found = FindSource(
+        walked, [this](const std::string& path) { return Resolve(path); }, chosenFolder_, projectFolderLength_);
+    decision.step = found.found ? *found.found : walked;
+    const CopyStep& step = decision.step;
+    if (!step.inside)
+        return Settled(std::move(decision), PlannedAction::Refused, "the target would lie outside the chosen folder");
+    if (found.error != 0)
+        return Settled(std::move(decision), IsNotFound(found.error) ? PlannedAction::Missing : PlannedAction::Failed,
+                       ErrorText(found.error));
+    if (!IsRegularFile(found.info))
+        return Settled(std::move(decision), PlannedAction::Failed,
+                       IsFolder(found.info) ? ErrorText(kErrorIsAFolder) : "not a regular file");
+    decision.source = found.info;
+
+    DestinationRoot::Folder folder = Root(false).Open(step.relativeFolder, false);
+    if (folder.throughLink)
+        return Settled(std::move(decision), PlannedAction::Refused,
+                       "a symbolic link stands on the way into the chosen folder");
+    if (!folder.fd && !IsNotFound(folder.error))
+        return Settled(std::move(decision), PlannedAction::Failed, ErrorText(folder.error));
+    decision.folder = std::move(folder.fd);
+
+    if (options_.refuseOutsideSources) {
+        if (const int error = OpenForReading(step.source, decision.input); error != 0)
+            return Settled(std::move(decision), PlannedAction::Failed, ErrorText(error));
+        if (OpenedOutside(decision.input.get(), step.source))
+            return Settled(std::move(decision), PlannedAction::Refused,
+                           "its real path leads outside the project folder");
+    }
+
+    TargetLook target{TargetKind::Absent};
+    if (decision.folder)
+        target = LookAtTarget(decision.folder.get(), step.fileName, decision.source);
+    if (mode_ == Mode::DryRun) {
+        // A node met again in a shared part is judged against what the run wrote there
+        // moments before, not against the disk.
+        std::lock_guard lock(mutex_);
+        const auto earlier = plannedTargets_.find(step.target);
+        if (earlier != plannedTargets_.end()) {
+            const bool same = SameSizeAndTime(decision.source, earlier->second) ||
+                              IdentityOf(decision.source) == IdentityOf(earlier->second);
+            target = {same ? TargetKind::Unchanged : TargetKind::Differs};
+        }
+        if (target.kind != TargetKind::Folder && target.kind != TargetKind::Unknown)
+            plannedTargets_.insert_or_assign(step.target, decision.source);
+    }
+    switch (target.kind) {
+    case TargetKind::Folder:
+    case TargetKind::Unknown:
+        return Settled(std::move(decision), PlannedAction::Failed, ErrorText(target.error));
+    case TargetKind::SameFile:
+    case TargetKind::Unchanged:
+        return Settled(std::move(decision), PlannedAction::Same, {});
+    case TargetKind::Differs:
+        decision.action = PlannedAction::Overwrite;
+        decision.replace = true;
+        break;
+    case TargetKind::Absent:
+        decision.action = PlannedAction::New;
+        break;
+    }
+
+    if (decision.replace && decision.folder) {
+        // In the project folder itself every file is its own target: one that is not is
+        // another file of the project, reached through a ".." past a link.
+        if (destinationIsProject_ || sources_.HoldsTarget(decision.folder.get(), step.fileName))
+            return Settled(std::move(decision), PlannedAction::Refused,
+                           "the target is a source file of the open project");
+        if (WrittenUnderOtherName(decision))
+            return Settled(std::move(decision), PlannedAction::Refused,
+                           "this copy wrote that file already under a name that differs in letter case");
+    }
+
+    if (!decision.input) {
+        if (const int error = OpenForReading(step.source, decision.input); error != 0)
+            return Settled(std::move(decision), PlannedAction::Failed, ErrorText(error));
+    }
+    if (!options_.refuseOutsideSources && mode_ == Mode::DryRun && PathLeadsOutside(step.source)) {
+        decision.action = PlannedAction::Outside;
+        decision.reason = "its real path leads outside the project folder";
+    }
+    if (mode_ == Mode::DryRun) {
+        decision.input = {};
+        decision.folder = {};
+        return decision;
+    }
+    if (!decision.folder) {
+        // Made only now that there is a file to put in it.
+        DestinationRoot::Folder made = Root(true).Open(step.relativeFolder, true);
+        if (made.throughLink)
+            return Settled(std::move(decision), PlannedAction::Refused,
+                           "a symbolic link stands on the way into the chosen folder");
+        if (!made.fd)
+            return Settled(std::move(decision), PlannedAction::Failed, ErrorText(made.error));
+        decision.folder = std::move(made.fd);
+    }
+    return decision;
+}
+
+void CopyJudge::Written(const CopyDecision& decision)
+{
+    FileIdentity written{};
+    if (!decision.folder || IdentityAt(decision.folder.get(), decision.step.fileName, written) != 0)
+        return;
+    std::lock_guard lock(mutex_);
+    writtenFiles_.insert(written);
+    writtenTargets_.insert(std::hash<std::string>()(decision.step.target));
+}
+
+} // namespace tarnwick

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "copy/copy_checked.h"
+#include "copy/copy_plan.h"
+#include "copy/copy_steps.h"
+#include "copy/destination_root.h"
+#include "copy/file_system.h"
+#include "copy/project_sources.h"
+#include "reader/paths.h"
+
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace tarnwick {
+
+// What a copy does with one checked node's file, decided before anything is written.
+struct CopyDecision {
+    PlannedAction action = PlannedAction::Refused;
+    std::string reason;   // why, for all but New, Overwrite and Same
+    CopyStep step;        // where it goes, as found on disk
+    FileStatus source{};  // the source's status, once found
+    UniqueFolder folder;  // for a copy: the target folder, made if it was missing
+    UniqueFile input;     // for a copy: the source, opened, and checked as opened
+    bool replace = false; // something has the target's name already
+
+    // Whether the file is to be written: new, over an older one, or from outside.
+    bool Writes() const
+    {
+        return action == PlannedAction::New || action == PlannedAction::Overwrite || action == PlannedAction::Outside;
+    }
+};
+
+// Decides, for each checked node in turn, what copying it below the chosen folder does:
+// the one place that knows the order of the checks, for the copy and its dry run alike.
+// A dry run opens nothing for writing and makes no folder; it reads the source to know it
+// can, and remembers what the run would have written, so that a target met again is
+// judged against that. Judge may be called from several threads at once.
+class CopyJudge {
+public:
+    enum class Mode { DryRun, Copy };
+
+    CopyJudge(const ComponentTree& tree, const std::string& chosenFolder, const CopyOptions& options, Mode mode);
+
+    CopyDecision Judge(const CopyStep& walked);
+
+    // A copy tells what it wrote, for the judgments after it.
+    void Written(const CopyDecision& decision);
+
+private:
+    std::string Resolve(const std::string& path);
+    bool OpenedOutside(FileHandle file, const std::string& path);
+    bool PathLeadsOutside(const std::string& path);
+    bool WrittenUnderOtherName(const CopyDecision& decision);
+
+    const CopyOptions& options_;
+    const Mode mode_;
+    const std::string& chosenFolder_;
+    const size_t projectFolderLength_;
+    const std::string projectReal_;
+    const bool destinationIsProject_;
+    const DestinationRoot& Root(bool create);
+
+    DestinationRoot root_;
+    // A copy makes the chosen folder with the first file to go there, and opens it anew.
+    std::once_flag rootMade_;
+    std::optional<DestinationRoot> madeRoot_;
+    std::atomic<const DestinationRoot*> currentRoot_;
+    ProjectSources sources_;
+
+    std::mutex mutex_; // for the members below
+    CaseInsensitiveResolver resolver_;
+    OutsideSourceCheck outsideCheck_;
+    // A dry run: the source each target would hold by then.
+    std::unordered_map<std::string, FileStatus> plannedTargets_;
+    // A copy: the files it wrote, and (hashed) the targets it wrote them as.
+    struct IdentityHash {
+        size_t operator()(const FileIdentity& id) const { return std::hash<uint64_t>()(id.file) * 31 + id.device; }
+    };
+    std::unordered_set<FileIdentity, IdentityHash> writtenFiles_;
+    std::unordered_set<size_t> writtenTargets_;
+};
+
+} // namespace tarnwick
