@@ -272,7 +272,6 @@ private:
                                                       decision.step.fileName, decision.replace, control);
         switch (result.status) {
         case FileCopyStatus::Copied:
-            judge_.Written(decision);
             // The first write into a folder: what a run killed part-way left in it goes.
             if (FirstWriteInto(decision.step.relativeFolder))
                 RemoveStaleTemporaries(folder);

@@ -1,6 +1,7 @@
 #include "copy/copy_decision.h"
 
 #include "copy/file_copy.h"
+#include "reader/ascii_text.h"
 
 #include <filesystem>
 
@@ -70,16 +71,13 @@ bool CopyJudge::OpenedOutside(FileHandle file, const std::string& path)
     return real.empty() || !RealPathInside(real, projectReal_);
 }
 
-bool CopyJudge::WrittenUnderOtherName(const CopyDecision& decision)
+bool CopyJudge::SeenInOtherCase(const std::string& target)
 {
-    if (mode_ != Mode::Copy || !decision.replace || !decision.folder)
-        return false;
-    FileIdentity target{};
-    if (IdentityAt(decision.folder.get(), decision.step.fileName, target) != 0)
-        return false;
+    const size_t folded = std::hash<std::string>()(UpperCase(target));
+    const size_t exact = std::hash<std::string>()(target);
     std::lock_guard lock(mutex_);
-    return writtenFiles_.count(target) > 0 &&
-           writtenTargets_.count(std::hash<std::string>()(decision.step.target)) == 0;
+    const auto [seen, first] = targetsSeen_.try_emplace(folded, exact);
+    return !first && seen->second != exact;
 }
 
 CopyDecision CopyJudge::Judge(const CopyStep& walked)
@@ -91,6 +89,7 @@ CopyDecision CopyJudge::Judge(const CopyStep& walked)
     const CopyStep& step = decision.step;
     if (!step.inside)
         return Settled(std::move(decision), PlannedAction::Refused, "the target would lie outside the chosen folder");
+    const bool seenInOtherCase = SeenInOtherCase(step.target);
     if (found.error != 0)
         return Settled(std::move(decision), IsNotFound(found.error) ? PlannedAction::Missing : PlannedAction::Failed,
                        ErrorText(found.error));
@@ -131,6 +130,14 @@ CopyDecision CopyJudge::Judge(const CopyStep& walked)
         if (target.kind != TargetKind::Folder && target.kind != TargetKind::Unknown)
             plannedTargets_.insert_or_assign(step.target, decision.source);
     }
+    // Where the destination ignores letter case (FAT, exFAT, Windows), a target named in
+    // other case than an earlier one of the run is found under that one's name: replacing
+    // it would leave one file where the log shows two. The same source named twice so
+    // finds its copy up to date instead.
+    if (target.kind == TargetKind::Differs && seenInOtherCase && decision.folder &&
+        !HasEntryNamed(decision.folder.get(), step.fileName))
+        return Settled(std::move(decision), PlannedAction::Refused,
+                       "the destination ignores letter case, and another file of this copy has that name");
     switch (target.kind) {
     case TargetKind::Folder:
     case TargetKind::Unknown:
@@ -153,9 +160,6 @@ CopyDecision CopyJudge::Judge(const CopyStep& walked)
         if (destinationIsProject_ || sources_.HoldsTarget(decision.folder.get(), step.fileName))
             return Settled(std::move(decision), PlannedAction::Refused,
                            "the target is a source file of the open project");
-        if (WrittenUnderOtherName(decision))
-            return Settled(std::move(decision), PlannedAction::Refused,
-                           "this copy wrote that file already under a name that differs in letter case");
     }
 
     if (!decision.input) {
@@ -182,16 +186,6 @@ CopyDecision CopyJudge::Judge(const CopyStep& walked)
         decision.folder = std::move(made.fd);
     }
     return decision;
-}
-
-void CopyJudge::Written(const CopyDecision& decision)
-{
-    FileIdentity written{};
-    if (!decision.folder || IdentityAt(decision.folder.get(), decision.step.fileName, written) != 0)
-        return;
-    std::lock_guard lock(mutex_);
-    writtenFiles_.insert(written);
-    writtenTargets_.insert(std::hash<std::string>()(decision.step.target));
 }
 
 } // namespace tarnwick

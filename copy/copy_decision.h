@@ -13,7 +13,6 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace tarnwick {
 
@@ -47,14 +46,12 @@ public:
 
     CopyDecision Judge(const CopyStep& walked);
 
-    // A copy tells what it wrote, for the judgments after it.
-    void Written(const CopyDecision& decision);
-
 private:
     std::string Resolve(const std::string& path);
     bool OpenedOutside(FileHandle file, const std::string& path);
     bool PathLeadsOutside(const std::string& path);
-    bool WrittenUnderOtherName(const CopyDecision& decision);
+    // Whether the run met target before in other letter case; notes it.
+    bool SeenInOtherCase(const std::string& target);
 
     const CopyOptions& options_;
     const Mode mode_;
@@ -76,12 +73,8 @@ private:
     OutsideSourceCheck outsideCheck_;
     // A dry run: the source each target would hold by then.
     std::unordered_map<std::string, FileStatus> plannedTargets_;
-    // A copy: the files it wrote, and (hashed) the targets it wrote them as.
-    struct IdentityHash {
-        size_t operator()(const FileIdentity& id) const { return std::hash<uint64_t>()(id.file) * 31 + id.device; }
-    };
-    std::unordered_set<FileIdentity, IdentityHash> writtenFiles_;
-    std::unordered_set<size_t> writtenTargets_;
+    // Every target judged so far, hashed: in letter case folded, and as written.
+    std::unordered_map<size_t, size_t> targetsSeen_;
 };
 
 } // namespace tarnwick

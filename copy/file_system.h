@@ -118,6 +118,9 @@ std::string RealPathOf(FileHandle file);
 // system's error code.
 int IdentityAt(FolderHandle folder, const std::string& name, FileIdentity& identity);
 
+// Whether folder lists an entry by exactly this name, letter case included.
+bool HasEntryNamed(FolderHandle folder, const std::string& name);
+
 // The ways round that the copy takes on file systems lacking a feature, forced for tests
 // so that those ways are tested on any file system.
 struct FileSystemFallbacks {

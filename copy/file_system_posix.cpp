@@ -1,6 +1,7 @@
 #include "copy/file_system.h"
 
 #include <climits>
+#include <dirent.h>
 #include <fcntl.h>
 #include <system_error>
 #include <unistd.h>
@@ -67,6 +68,26 @@ int IdentityAt(int folder, const std::string& name, FileIdentity& identity)
         return errno;
     identity = IdentityOf(info);
     return 0;
+}
+
+bool HasEntryNamed(int folder, const std::string& name)
+{
+    const int listFd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0)
+        return true; // cannot tell: as on most file systems
+    DIR* listing = ::fdopendir(listFd);
+    if (listing == nullptr) {
+        ::close(listFd);
+        return true;
+    }
+    bool found = false;
+    while (const dirent* entry = ::readdir(listing))
+        if (name == entry->d_name) {
+            found = true;
+            break;
+        }
+    ::closedir(listing);
+    return found;
 }
 
 namespace {

@@ -116,6 +116,18 @@ int IdentityAt(FolderHandle folder, const std::string& name, FileIdentity& ident
     return 0;
 }
 
+bool HasEntryNamed(FolderHandle folder, const std::string& name)
+{
+    // The listing gives each entry's name as stored, whatever case the pattern has.
+    WIN32_FIND_DATAW entry{};
+    const HANDLE listing =
+        ::FindFirstFileExW(PathIn(folder, name).c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0);
+    if (listing == INVALID_HANDLE_VALUE)
+        return true;
+    ::FindClose(listing);
+    return NarrowText(entry.cFileName) == name;
+}
+
 namespace {
 FileSystemFallbacks forcedFallbacks;
 }
