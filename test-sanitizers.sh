@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The core's tests again under AddressSanitizer and UndefinedBehaviorSanitizer
-# (build-asan/), then each fuzz target for a while on its corpus (build-fuzz/).
-# FUZZ_SECONDS sets how long each target runs (60 by default; 0 skips fuzzing).
+# (build-asan/); the copy's tests and the window's copy, which run threads, under
+# ThreadSanitizer (build-tsan/); then each fuzz target for a while on its corpus
+# (build-fuzz/). FUZZ_SECONDS sets how long each target runs (60 by default; 0 skips
+# fuzzing).
 set -euo pipefail
 cd "$(dirname "$0")"
 ./deps.sh fuzz
@@ -9,16 +11,17 @@ cd "$(dirname "$0")"
 jobs="$(nproc)"
 fuzz_seconds="${FUZZ_SECONDS:-60}"
 
-# The builds' settings are the presets asan and fuzz in CMakePresets.json.
-[ -f build-asan/CMakeCache.txt ] || cmake --preset asan > /dev/null
-cmake --build build-asan --parallel "$jobs"
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-(cd build-asan && ctest --output-on-failure --parallel "$jobs")
+# Each build is the preset of its name in CMakePresets.json, with warnings as errors as in
+# every CI build; each test preset sets the sanitizer's options.
+for preset in asan tsan; do
+  cmake --preset "$preset" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON > /dev/null
+  cmake --build --preset "$preset" --parallel "$jobs"
+  ctest --preset "$preset" --parallel "$jobs"
+done
 
 [ "$fuzz_seconds" -gt 0 ] || exit 0
-[ -f build-fuzz/CMakeCache.txt ] || cmake --preset fuzz > /dev/null
-cmake --build build-fuzz --parallel "$jobs" --target tarnwick_reader_fuzz tarnwick_project_fuzz
+cmake --preset fuzz -DCMAKE_COMPILE_WARNING_AS_ERROR=ON > /dev/null
+cmake --build --preset fuzz --parallel "$jobs"
 
 # The project target writes its files for every input: a memory-backed folder makes it
 # several times faster where there is one.
