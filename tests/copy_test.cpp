@@ -384,6 +384,36 @@ TEST_F(CopyTest, SourcesThroughLinksAreFollowedOrRefusedOnRequest)
     }
 }
 
+TEST_F(CopyTest, SafeLinksJudgeWhatIsOpenedNotAnEarlierLook)
+{
+    TARNWICK_SKIP_WITHOUT_SYMLINKS();
+    Open("LOCALROOT = \"Core\\Em\"\n[FILES]\n\"x.c\"\n\"z.c\"\n");
+    folder.Write("proj/Core/Em/z.c", "z source");
+    folder.Write("secret/z.c", "outside the project");
+    Check("Core");
+    const std::string dest = folder.text() + "out";
+    CopyOptions options;
+    options.refuseOutsideSources = true;
+    options.parallelFiles = 1; // the hook runs between the two files
+    bool swapped = false;
+    options.progress = [&](const CopyProgress& progress) {
+        // Once x.c is done, another program puts a link to an outside folder where the
+        // sources' folder was.
+        if (!swapped && progress.source.find("/z.c") != std::string_view::npos) {
+            swapped = true;
+            fs::rename(Proj("Core/Em"), Proj("Core/Em.was"));
+            fs::create_directory_symlink(folder.text() + "secret", Proj("Core/Em"));
+        }
+    };
+    const CopySummary summary = Copy(dest, options);
+    EXPECT_TRUE(swapped);
+    EXPECT_EQ(test::ReadText(dest + "/Core/Em/x.c"), "x source");
+    EXPECT_FALSE(fs::exists(dest + "/Core/Em/z.c"));
+    EXPECT_EQ(summary.refused, 1u);
+    EXPECT_EQ(reasons,
+              std::vector<std::string>{Proj("Core/Em/z.c") + ": its real path leads outside the project folder"});
+}
+
 TEST_F(CopyTest, EachFileNotCopiedComesWithItsReason)
 {
     struct Case {
