@@ -30,8 +30,7 @@ CopyJudge::CopyJudge(const ComponentTree& tree, const std::string& chosenFolder,
     : options_(options), mode_(mode), chosenFolder_(chosenFolder), projectFolderLength_(ProjectFolderLength(tree)),
       projectReal_(RealPath(ProjectFolderOf(tree))),
       destinationIsProject_(!projectReal_.empty() && RealPath(chosenFolder) == projectReal_), root_(chosenFolder),
-      currentRoot_(&root_), sources_(tree, [this](const std::string& path) { return Resolve(path); }),
-      outsideCheck_(ProjectFolderOf(tree))
+      currentRoot_(&root_), sources_(tree, [this](const std::string& path) { return Resolve(path); })
 {}
 
 const DestinationRoot& CopyJudge::Root(bool create)
@@ -51,12 +50,6 @@ std::string CopyJudge::Resolve(const std::string& path)
 {
     std::lock_guard lock(mutex_);
     return resolver_.Resolve(path);
-}
-
-bool CopyJudge::PathLeadsOutside(const std::string& path)
-{
-    std::lock_guard lock(mutex_);
-    return outsideCheck_.LeadsOutside(path);
 }
 
 // Judged by what was opened, so that a folder or file swapped for a link after a look at
@@ -166,7 +159,7 @@ CopyDecision CopyJudge::Judge(const CopyStep& walked)
         if (const int error = OpenForReading(step.source, decision.input); error != 0)
             return Settled(std::move(decision), PlannedAction::Failed, ErrorText(error));
     }
-    if (!options_.refuseOutsideSources && mode_ == Mode::DryRun && PathLeadsOutside(step.source)) {
+    if (!options_.refuseOutsideSources && mode_ == Mode::DryRun && OpenedOutside(decision.input.get(), step.source)) {
         decision.action = PlannedAction::Outside;
         decision.reason = "its real path leads outside the project folder";
     }

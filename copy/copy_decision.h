@@ -49,7 +49,6 @@ public:
 private:
     std::string Resolve(const std::string& path);
     bool OpenedOutside(FileHandle file, const std::string& path);
-    bool PathLeadsOutside(const std::string& path);
     // Whether the run met target before in other letter case; notes it.
     bool SeenInOtherCase(const std::string& target);
 
@@ -70,7 +69,6 @@ private:
 
     std::mutex mutex_; // for the members below
     CaseInsensitiveResolver resolver_;
-    OutsideSourceCheck outsideCheck_;
     // A dry run: the source each target would hold by then.
     std::unordered_map<std::string, FileStatus> plannedTargets_;
     // Every target judged so far, hashed: in letter case folded, and as written.

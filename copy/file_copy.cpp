@@ -160,19 +160,6 @@ TargetLook LookAtTarget(int folderFd, const std::string& name, const struct stat
     return {upToDate ? TargetKind::Unchanged : TargetKind::Differs};
 }
 
-FileCopyResult CopyFileInto(const std::string& sourcePath, struct stat source, int folderFd, const std::string& name,
-                            const FileCopyControl& control)
-{
-    const TargetLook target = LookAtTarget(folderFd, name, source);
-    if (const auto settled = SettledByTarget(target))
-        return *settled;
-    // Opened only now: an update run looks at each source without opening it.
-    UniqueFile input;
-    if (const int error = OpenForReading(sourcePath, input); error != 0)
-        return Failure(error);
-    return WriteOpenedFile(input.get(), source, folderFd, name, target.kind != TargetKind::Absent, control);
-}
-
 FileCopyResult WriteOpenedFile(int sourceFd, struct stat source, int folderFd, const std::string& name, bool replace,
                                const FileCopyControl& control)
 {

@@ -100,20 +100,6 @@ TargetLook LookAtTarget(FolderHandle folder, const std::string& name, const File
     return {upToDate ? TargetKind::Unchanged : TargetKind::Differs};
 }
 
-FileCopyResult CopyFileInto(const std::string& sourcePath, FileStatus source, FolderHandle folder,
-                            const std::string& name, const FileCopyControl& control)
-{
-    const TargetLook target = LookAtTarget(folder, name, source);
-    if (const auto settled = SettledByTarget(target))
-        return *settled;
-    // Opened only now: an update run looks at each source without opening it. Others may
-    // go on writing it; the check after the copy sees that.
-    UniqueFile input;
-    if (const int error = OpenForReading(sourcePath, input); error != 0)
-        return Failure(error);
-    return WriteOpenedFile(input.get(), source, folder, name, target.kind != TargetKind::Absent, control);
-}
-
 FileCopyResult WriteOpenedFile(FileHandle input, FileStatus source, FolderHandle folder, const std::string& name,
                                bool replace, const FileCopyControl& control)
 {

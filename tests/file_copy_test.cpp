@@ -19,7 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A source file src/<name> and a target folder out/, copied between with CopyFileInto.
+// A source file src/<name> and a target folder out/, copied between as a copy does: a
+// look at the target, then the write.
 class FileCopyTest : public testing::Test {
 protected:
     void SetUp() override
@@ -37,7 +38,15 @@ protected:
         struct stat info {};
         if (::stat(Source(name).c_str(), &info) != 0)
             return {FileCopyStatus::Failed, "no source"};
-        return CopyFileInto(Source(name), info, out.get(), name, control);
+        const TargetLook target = LookAtTarget(out.get(), name, info);
+        if (target.kind == TargetKind::SameFile || target.kind == TargetKind::Unchanged)
+            return {FileCopyStatus::Unchanged, {}};
+        if (target.kind == TargetKind::Folder || target.kind == TargetKind::Unknown)
+            return {FileCopyStatus::Failed, ErrorText(target.error)};
+        UniqueFile input;
+        if (const int error = OpenForReading(Source(name), input); error != 0)
+            return {FileCopyStatus::Failed, ErrorText(error)};
+        return WriteOpenedFile(input.get(), info, out.get(), name, target.kind != TargetKind::Absent, control);
     }
 
     // Every name in out/, to find stray temporary files.
