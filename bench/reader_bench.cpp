@@ -48,9 +48,9 @@ void BM_LinkParts(benchmark::State& state)
     const int components = static_cast<int>(state.range(0));
     tCIFFiles table(components);
     for (int i = 0; i < components; ++i) {
-        table[i].RefName = "\"Component." + std::to_string(i) + "\"";
+        table.Edit(i).RefName = "\"Component." + std::to_string(i) + "\"";
         for (int k = 1; k <= 3; ++k)
-            table[i].Parts.push_back({"\"COMPONENT." + std::to_string((i * 7 + k) % components) + "\"", 0});
+            table.Edit(i).Parts.push_back({"\"COMPONENT." + std::to_string((i * 7 + k) % components) + "\"", 0});
     }
     for (auto _ : state) {
         LinkParts(table);

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -40,7 +44,97 @@ struct tCIFfile {
     bool operator==(const tCIFfile&) const = default;
 };
 
-// The component table: one entry per [FILES] entry of the project last opened.
-using tCIFFiles = std::vector<tCIFfile>;
+// The component table: one entry per [FILES] entry of the project last opened, in the
+// project's order. A project may list one component file many times (itself, even, a
+// few thousand times); such entries share one record, so that an entry listed again
+// costs a position and not another copy of the file. Entries that share a record are the
+// same file read from the same path, so they hold the same values, and the address of
+// an entry's record tells which entries share it.
+class tCIFFiles {
+public:
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = tCIFfile;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const tCIFfile*;
+        using reference = const tCIFfile&;
+
+        const_iterator() = default;
+        const_iterator(const tCIFFiles* table, size_t entry) : table_(table), entry_(entry) {}
+        reference operator*() const { return (*table_)[entry_]; }
+        pointer operator->() const { return &(*table_)[entry_]; }
+        const_iterator& operator++()
+        {
+            ++entry_;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator before = *this;
+            ++entry_;
+            return before;
+        }
+        bool operator==(const const_iterator&) const = default;
+
+    private:
+        const tCIFFiles* table_ = nullptr;
+        size_t entry_ = 0;
+    };
+    using iterator = const_iterator;
+    using value_type = tCIFfile;
+    using size_type = size_t;
+
+    tCIFFiles() = default;
+    // count entries, each with an empty record of its own.
+    explicit tCIFFiles(size_t count)
+    {
+        for (size_t i = 0; i < count; ++i)
+            emplace_back();
+    }
+    tCIFFiles(std::initializer_list<tCIFfile> records)
+    {
+        for (const tCIFfile& record : records)
+            push_back(record);
+    }
+
+    size_t size() const { return recordOf_.size(); }
+    bool empty() const { return recordOf_.empty(); }
+    const tCIFfile& operator[](size_t entry) const { return records_[recordOf_[entry]]; }
+    const tCIFfile& back() const { return (*this)[size() - 1]; }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+    // Appends an entry with an empty record of its own and returns the record, to be filled.
+    tCIFfile& emplace_back()
+    {
+        recordOf_.push_back(records_.size());
+        return records_.emplace_back();
+    }
+    void push_back(tCIFfile record) { emplace_back() = std::move(record); }
+    // Appends an entry that shares the record of the earlier entry.
+    void push_back_shared(size_t entry) { recordOf_.push_back(recordOf_[entry]); }
+
+    // The record of entry, to be written. Every entry that shares it sees the write: they
+    // stand for the same file, and what is true of one is true of all.
+    tCIFfile& Edit(size_t entry) { return records_[recordOf_[entry]]; }
+
+    void clear()
+    {
+        recordOf_.clear();
+        records_.clear();
+    }
+    void reserve(size_t entries) { recordOf_.reserve(entries); }
+    void shrink_to_fit()
+    {
+        recordOf_.shrink_to_fit();
+        records_.shrink_to_fit();
+    }
+
+private:
+    // A deque, so that a record handed out stays where it is while others are appended.
+    std::deque<tCIFfile> records_;
+    std::vector<size_t> recordOf_;
+};
 
 } // namespace tarnwick

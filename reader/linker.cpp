@@ -4,6 +4,7 @@
 #include "reader/paths.h"
 
 #include <unordered_map>
+#include <unordered_set>
 
 namespace tarnwick {
 
@@ -15,11 +16,17 @@ void LinkParts(tCIFFiles& CIFFiles)
     for (size_t i = 0; i < CIFFiles.size(); ++i)
         positionByName.try_emplace(UpperCase(CIFFiles[i].RefName), static_cast<int32_t>(i));
 
-    for (tCIFfile& component : CIFFiles)
-        for (tParts& part : component.Parts) {
+    // A part's link follows from its name alone, so a record that entries share is linked
+    // once for all of them.
+    std::unordered_set<const tCIFfile*> linked;
+    for (size_t i = 0; i < CIFFiles.size(); ++i) {
+        if (CIFFiles[i].Parts.empty() || !linked.insert(&CIFFiles[i]).second)
+            continue;
+        for (tParts& part : CIFFiles.Edit(i).Parts) {
             const auto found = positionByName.find(UpperCase(part.RefName));
             part.Index = found != positionByName.end() ? found->second : kNoComponent;
         }
+    }
 }
 
 } // namespace tarnwick

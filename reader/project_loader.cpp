@@ -8,19 +8,41 @@
 #include "reader/tokens.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace tarnwick {
 
-void LoadProject(const std::string& projectPath, tCIFFiles& CIFFiles, const LogSink& log)
+namespace {
+
+// Reads record from path, or from the path that differs from it only in letter case.
+void ReadComponent(const std::string& path, CaseInsensitiveResolver& resolver, tCIFfile& record, std::string* bytes)
 {
-    LoadProject(projectPath, CIFFiles, log, nullptr);
+    try {
+        ReadCIFFile(path, record, bytes);
+    } catch (const Error&) {
+        // Written with other letter case than the file has, perhaps.
+        const std::string found = resolver.Resolve(path);
+        if (found == path)
+            throw;
+        ReadCIFFile(found, record, bytes);
+    }
 }
 
-void LoadProject(const std::string& projectPath, tCIFFiles& CIFFiles, const LogSink& log,
-                 const UnreadableComponent& onUnreadable)
+} // namespace
+
+void LoadProject(const std::string& projectPath, tCIFFiles& CIFFiles, const LogSink& log)
 {
+    LoadProject(projectPath, CIFFiles, log, LoadWatch{});
+}
+
+void LoadProject(const std::string& projectPath, tCIFFiles& CIFFiles, const LogSink& log, const LoadWatch& watch)
+{
+    std::string bytes;
+    std::string* const keepBytes = watch.onText ? &bytes : nullptr;
     tCIFfile project;
-    ReadCIFFile(projectPath, project);
+    ReadCIFFile(projectPath, project, keepBytes);
+    if (watch.onText)
+        watch.onText(project, std::move(bytes));
     log("Parsing " + projectPath);
     // Opened all the same, but a user who picked the wrong file should hear of it.
     if (UpperCase(projectPath).ends_with(".CIF"))
@@ -30,6 +52,15 @@ void LoadProject(const std::string& projectPath, tCIFFiles& CIFFiles, const LogS
 
     const std::string projectFolder = ExtractFilePath(projectPath);
     CaseInsensitiveResolver resolver;
+    // The first entry read from each path, and why it could not be read when it could
+    // not. A project that lists one file again and again (itself, say) would otherwise
+    // hold a copy of the whole file per entry: memory that grows with the square of
+    // the project's size.
+    struct FirstRead {
+        size_t entry;
+        std::string why;
+    };
+    std::unordered_map<std::string, FirstRead> firstReads;
     // The table grows as its files are read, rather than being made whole first: a huge
     // project whose first entry is missing then fails at once, without memory for
     // millions of empty entries.
@@ -38,21 +69,24 @@ void LoadProject(const std::string& projectPath, tCIFFiles& CIFFiles, const LogS
     for (size_t i = 0; i < project.Files.size(); ++i) {
         const std::string entryName = StripQuotes(project.Files[i].FileName);
         const std::string path = projectFolder + ToPathText(entryName);
+        const auto [first, isFirst] = firstReads.try_emplace(path, FirstRead{i, {}});
+        if (!isFirst) {
+            CIFFiles.push_back_shared(first->second.entry);
+            if (!first->second.why.empty())
+                watch.onUnreadable(i, path, first->second.why);
+            log("Parsing " + entryName);
+            continue;
+        }
         tCIFfile& component = CIFFiles.emplace_back();
         try {
-            try {
-                ReadCIFFile(path, component);
-            } catch (const Error&) {
-                // Written with other letter case than the file has, perhaps.
-                const std::string found = resolver.Resolve(path);
-                if (found == path)
-                    throw;
-                ReadCIFFile(found, component);
-            }
+            ReadComponent(path, resolver, component, keepBytes);
+            if (watch.onText)
+                watch.onText(component, std::move(bytes));
         } catch (const Error& error) {
-            if (!onUnreadable)
+            if (!watch.onUnreadable)
                 throw;
-            onUnreadable(i, path, error.what());
+            first->second.why = error.what();
+            watch.onUnreadable(i, path, first->second.why);
             component.FileName = path;
         }
         log("Parsing " + entryName);

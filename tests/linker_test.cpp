@@ -52,5 +52,31 @@ TEST(LinkParts, OnlyLettersAToZAreFolded)
     EXPECT_EQ(Indexes(table[0]), (std::vector<int32_t>{kNoComponent, 2}));
 }
 
+TEST(LinkParts, SharedRecordIsLinkedForEveryEntryAndStaysShared)
+{
+    tCIFFiles table = {Component("A", {"B", "A"}), Component("B")};
+    table.push_back_shared(0);
+    table.push_back_shared(1);
+    LinkParts(table);
+    EXPECT_EQ(Indexes(table[0]), (std::vector<int32_t>{1, 0}));
+    EXPECT_EQ(Indexes(table[2]), (std::vector<int32_t>{1, 0}));
+    EXPECT_EQ(&table[2], &table[0]);
+    EXPECT_EQ(&table[3], &table[1]);
+}
+
+TEST(LinkParts, ACopyOfTheTableIsLinkedApart)
+{
+    tCIFFiles table = {Component("A", {"B", "A"}), Component("B")};
+    table.push_back_shared(0);
+    tCIFFiles copy = table;
+    // What is written into the copy, links included, stays out of the original.
+    copy.Edit(1).RefName = "C";
+    LinkParts(copy);
+    EXPECT_EQ(Indexes(copy[0]), (std::vector<int32_t>{kNoComponent, 0}));
+    EXPECT_EQ(&copy[2], &copy[0]);
+    EXPECT_EQ(Indexes(table[0]), (std::vector<int32_t>{0, 0}));
+    EXPECT_EQ(table[1].RefName, "B");
+}
+
 } // namespace
 } // namespace tarnwick

@@ -84,6 +84,27 @@ TEST(CheckProject, FindsEveryProblemOfAFaultyProject)
               }));
 }
 
+TEST(CheckProject, ComponentFileListedAgainIsCheckedOnce)
+{
+    test::TempFolder folder;
+    const std::string project = folder.Write("p.veb", "[PROJECT]\r\n[FILES]\r\n"
+                                                      "\"A.cif\" = \"1\"\r\n"         // 3
+                                                      "\"Missing.cif\" = \"1\"\r\n"   // 4
+                                                      "\"A.cif\" = \"1\"\r\n"         // 5
+                                                      "\"Missing.cif\" = \"1\"\r\n"); // 6
+    folder.Write("A.cif", "REFNAME = \"A\"\r\n[FILES]\r\n\"gone.c\"\r\n");
+    const std::string p = folder.text();
+    const std::string missing = "component file Missing.cif cannot be read: Cannot open file \"" + p +
+                                "Missing.cif\". No such file or directory";
+    // Each entry that cannot be read is told of; the file behind two entries is one file,
+    // and its name is not another file's.
+    EXPECT_EQ(Lines(CheckProject(project), p), (std::vector<std::string>{
+                                                   "p.veb:4: " + missing,
+                                                   "p.veb:6: " + missing,
+                                                   "A.cif:3: source " + p + "gone.c does not exist",
+                                               }));
+}
+
 TEST(CheckProject, TreeOverTheNodeLimit)
 {
     test::TempFolder folder;

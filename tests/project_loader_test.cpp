@@ -169,6 +169,90 @@ TEST(LoadProject, SecondProjectReplacesTheFirst)
     EXPECT_TRUE(loaded.table[0].Parts.empty());
 }
 
+TEST(LoadProject, ComponentFileListedAgainIsReadOnceAndShared)
+{
+    test::TempFolder folder;
+    const std::string projectText = "[PROJECT]\n[FILES]\na 1\nb 1\n\"a\" 1\na 1\n";
+    const std::string project = folder.Write("p.veb", projectText);
+    const std::string aText = ComponentText("A", "\"B\"\n\"A\"\n");
+    folder.Write("a", aText);
+    folder.Write("b", ComponentText("B"));
+
+    std::vector<std::string> textsOf;
+    LoadWatch watch;
+    watch.onText = [&](const tCIFfile& record, std::string bytes) {
+        textsOf.push_back(test::Slashes(record.FileName) + " " + std::to_string(bytes.size()));
+    };
+    tCIFFiles table;
+    std::vector<std::string> log;
+    LoadProject(
+        project, table, [&](std::string_view line) { log.emplace_back(line); }, watch);
+
+    // Every entry is told of and holds its file's values, in the project's order...
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"Parsing " + project, "Parsing a", "Parsing b", "Parsing a", "Parsing a"}));
+    ASSERT_EQ(table.size(), 4u);
+    for (const size_t entry : {0, 2, 3}) {
+        EXPECT_EQ(test::Slashes(table[entry].FileName), folder.text() + "a") << entry;
+        EXPECT_EQ(table[entry].RefName, "\"A\"") << entry;
+        EXPECT_EQ(table[entry].Files, (std::vector<tFiles>{{"\"A.c\"", ""}})) << entry;
+        EXPECT_EQ(table[entry].Parts, (std::vector<tParts>{{"\"B\"", 1}, {"\"A\"", 0}})) << entry;
+    }
+    // ...but the file listed three times was read once, and its entries hold one record.
+    EXPECT_EQ(&table[2], &table[0]);
+    EXPECT_EQ(&table[3], &table[0]);
+    EXPECT_NE(&table[1], &table[0]);
+    EXPECT_EQ(textsOf, (std::vector<std::string>{
+                           test::Slashes(project) + " " + std::to_string(projectText.size()),
+                           folder.text() + "a " + std::to_string(aText.size()),
+                           folder.text() + "b " + std::to_string(ComponentText("B").size()),
+                       }));
+}
+
+TEST(LoadProject, ProjectThatListsItselfSharesOneRecord)
+{
+    test::TempFolder folder;
+    std::string text = "[PROJECT]\n[FILES]\n";
+    for (int i = 0; i < 500; ++i)
+        text += "\"self.veb\" 1\n";
+    const std::string project = folder.Write("self.veb", text);
+
+    const Loaded loaded = Load(project);
+    ASSERT_EQ(loaded.error, "");
+    EXPECT_EQ(loaded.log.size(), 501u);
+    ASSERT_EQ(loaded.table.size(), 500u);
+    // One record of 500 entries, not 500 of them: the table takes room for each entry,
+    // not for the whole file once per entry.
+    EXPECT_EQ(loaded.table[0].Files.size(), 500u);
+    for (const tCIFfile& entry : loaded.table)
+        ASSERT_EQ(&entry, &loaded.table[0]);
+}
+
+TEST(LoadProject, UnreadableComponentListedAgainIsToldForEachEntry)
+{
+    test::TempFolder folder;
+    const std::string project = folder.Write("p.veb", "[PROJECT]\n[FILES]\ngone 1\nb 1\ngone 1\n");
+    folder.Write("b", ComponentText("B"));
+
+    std::vector<std::string> told;
+    LoadWatch watch;
+    watch.onUnreadable = [&](size_t entry, const std::string& path, const std::string& why) {
+        told.push_back(std::to_string(entry) + " " + test::Slashes(path) + ": " + test::Slashes(why));
+    };
+    tCIFFiles table;
+    std::vector<std::string> log;
+    LoadProject(
+        project, table, [&](std::string_view line) { log.emplace_back(line); }, watch);
+
+    const std::string gone = folder.text() + "gone";
+    const std::string why = "Cannot open file \"" + gone + "\". No such file or directory";
+    EXPECT_EQ(told, (std::vector<std::string>{"0 " + gone + ": " + why, "2 " + gone + ": " + why}));
+    EXPECT_EQ(log, (std::vector<std::string>{"Parsing " + project, "Parsing gone", "Parsing b", "Parsing gone"}));
+    ASSERT_EQ(table.size(), 3u);
+    EXPECT_EQ(test::Slashes(table[2].FileName), gone);
+    EXPECT_TRUE(table[2].RefName.empty() && table[2].Files.empty());
+}
+
 TEST(LoadProject, FindsWindowsCasedComponents)
 {
 #ifdef _WIN32

@@ -37,13 +37,15 @@ tCIFfile Component(std::string refName, std::string category, std::string localR
 struct Built {
     ComponentTree tree;
     std::vector<std::string> log;
+    std::vector<size_t> cycles;
 };
 
 Built Build(const tCIFFiles& table, const TreeLimits& limits = {})
 {
     Built built;
     built.tree = BuildTree(
-        table, "/p/Main.veb", [&](std::string_view line) { built.log.emplace_back(line); }, limits);
+        table, "/p/Main.veb", [&](std::string_view line) { built.log.emplace_back(line); }, limits,
+        [&](size_t component) { built.cycles.push_back(component); });
     return built;
 }
 
@@ -104,12 +106,14 @@ TEST(BuildTree, CyclesStopAtTheComponentMetAgain)
         tCIFFiles table;
         std::string outline;
         std::vector<std::string> log;
+        std::vector<size_t> cycles;
     };
     const std::vector<Case> cases = {
         {"itself among its parts",
          {Component("A", "x", "", {"a"}, {0, 0})},
          "Main.veb = /p/Main.veb\n  A = /p/A.cif\n    a = /p/a\n    A = /p/A.cif\n    A = /p/A.cif\n",
-         {"Not expanded again: A contains itself through its parts (/p/A.cif)"}},
+         {"Not expanded again: A contains itself through its parts (/p/A.cif)"},
+         {0}},
         {"a loop through three",
          {Component("A", "x", "", {}, {1, 1}), Component("B", "modulepart", "", {}, {2, 2}),
           Component("C", "modulepart", "", {}, {0, 0})},
@@ -117,13 +121,44 @@ TEST(BuildTree, CyclesStopAtTheComponentMetAgain)
          "        A = /p/A.cif\n      C = /p/C.cif\n        A = /p/A.cif\n        A = /p/A.cif\n"
          "    B = /p/B.cif\n      C = /p/C.cif\n        A = /p/A.cif\n        A = /p/A.cif\n"
          "      C = /p/C.cif\n        A = /p/A.cif\n        A = /p/A.cif\n",
-         {"Not expanded again: A contains itself through its parts (/p/A.cif)"}},
+         {"Not expanded again: A contains itself through its parts (/p/A.cif)"},
+         {0}},
+        {"two loops, the later one met first",
+         {Component("M", "x", "", {}, {2, 1}), Component("B", "modulepart", "", {}, {1, 1}),
+          Component("C", "modulepart", "", {}, {2, 2})},
+         "Main.veb = /p/Main.veb\n  M = /p/M.cif\n    C = /p/C.cif\n      C = /p/C.cif\n      C = /p/C.cif\n"
+         "    B = /p/B.cif\n      B = /p/B.cif\n      B = /p/B.cif\n",
+         {"Not expanded again: C contains itself through its parts (/p/C.cif)",
+          "Not expanded again: B contains itself through its parts (/p/B.cif)"},
+         {2, 1}},
+        {"no loop",
+         {Component("A", "x", "", {}, {1, 1}), Component("B", "modulepart", "", {})},
+         "Main.veb = /p/Main.veb\n  A = /p/A.cif\n    B = /p/B.cif\n    B = /p/B.cif\n",
+         {},
+         {}},
     };
     for (const Case& c : cases) {
         const Built built = Build(c.table);
         EXPECT_EQ(Outline(built.tree), c.outline) << c.name;
         EXPECT_EQ(built.log, c.log) << c.name;
+        EXPECT_EQ(built.cycles, c.cycles) << c.name;
     }
+}
+
+TEST(BuildTree, EntriesThatShareARecordAreShownAsCopiesWouldBe)
+{
+    const tCIFFiles copies = {
+        Component("A", "x", "Src\\", {"a"}, {1, 1}),
+        Component("B", "modulepart", "", {"b"}),
+        Component("A", "x", "Src\\", {"a"}, {1, 1}),
+    };
+    tCIFFiles shared = {copies[0], copies[1]};
+    shared.push_back_shared(0);
+    ASSERT_EQ(&shared[2], &shared[0]);
+    const Built fromCopies = Build(copies);
+    const Built fromShared = Build(shared);
+    EXPECT_EQ(Outline(fromShared.tree), Outline(fromCopies.tree));
+    EXPECT_EQ(fromShared.log, fromCopies.log);
 }
 
 TEST(BuildTree, DeepChainNeedsNoCallStack)

@@ -1,7 +1,6 @@
 #include "tree/project_check.h"
 
 #include "reader/ascii_text.h"
-#include "reader/cif_reader.h"
 #include "reader/error.h"
 #include "reader/paths.h"
 #include "reader/project_loader.h"
@@ -12,6 +11,7 @@
 #include <cstdint>
 #include <sys/stat.h>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace tarnwick {
 
@@ -21,7 +21,7 @@ namespace {
 // values come in the order the file gives them.
 class LineFinder {
 public:
-    explicit LineFinder(std::string text) : text_(std::move(text)) {}
+    explicit LineFinder(std::string_view text) : text_(text) {}
 
     // The line of the next occurrence of needle, 0 when there is none.
     size_t Next(std::string_view needle)
@@ -38,10 +38,10 @@ public:
         return line;
     }
 
-    const std::string& Text() const { return text_; }
+    std::string_view Text() const { return text_; }
 
 private:
-    std::string text_;
+    std::string_view text_;
     size_t cursor_ = 0;
     size_t line_ = 1;
 };
@@ -106,19 +106,32 @@ public:
     std::vector<ProjectProblem> Run()
     {
         std::vector<std::string> unreadable;
+        LoadWatch watch;
+        watch.onUnreadable = [&](size_t entry, const std::string&, const std::string& why) {
+            unreadable.resize(entry + 1);
+            unreadable[entry] = why;
+        };
+        // The project file comes first; the component records stay where the table holds them.
+        bool projectRead = false;
+        watch.onText = [&](const tCIFfile& record, std::string bytes) {
+            if (!projectRead) {
+                projectRead = true;
+                project_ = record;
+                projectText_ = std::move(bytes);
+            } else {
+                texts_.try_emplace(&record, std::move(bytes));
+            }
+        };
         LoadProject(
-            projectPath_, table_, [](std::string_view) {},
-            [&](size_t entry, const std::string& path, const std::string& why) {
-                unreadable.resize(entry + 1);
-                unreadable[entry] = why;
-                (void)path;
-            });
+            projectPath_, table_, [](std::string_view) {}, watch);
         unreadable.resize(table_.size());
         CheckProjectFile(unreadable);
         CheckReferenceNames();
+        // A file listed again is the same file: its problems are told once.
+        std::unordered_set<const tCIFfile*> checked;
         for (size_t i = 0; i < table_.size(); ++i)
-            if (unreadable[i].empty())
-                CheckComponent(i);
+            if (unreadable[i].empty() && checked.insert(&table_[i]).second)
+                CheckComponent(table_[i]);
         CheckTree();
         // Within a file, by line; what has no line comes after.
         std::unordered_map<std::string, size_t> fileOrder;
@@ -140,15 +153,19 @@ private:
         problems_.push_back({file, line, std::move(what)});
     }
 
+    // The bytes of a component file as the load read them; empty for one it could not read.
+    std::string_view TextOf(const tCIFfile& component) const
+    {
+        const auto found = texts_.find(&component);
+        return found != texts_.end() ? std::string_view(found->second) : std::string_view();
+    }
+
     void CheckProjectFile(const std::vector<std::string>& unreadable)
     {
-        tCIFfile project;
-        std::string text;
-        ReadCIFFile(projectPath_, project, &text);
-        LineFinder lines(std::move(text));
+        LineFinder lines(projectText_);
         CheckText(projectPath_, lines.Text(), problems_);
-        for (size_t i = 0; i < project.Files.size(); ++i) {
-            const tFiles& entry = project.Files[i];
+        for (size_t i = 0; i < project_.Files.size(); ++i) {
+            const tFiles& entry = project_.Files[i];
             const size_t line = lines.Next(entry.FileName);
             if (i < unreadable.size() && !unreadable[i].empty())
                 Add(projectPath_, line,
@@ -168,17 +185,17 @@ private:
         std::unordered_map<std::string, size_t> first;
         for (size_t i = 0; i < table_.size(); ++i) {
             const auto [it, inserted] = first.try_emplace(UpperCase(table_[i].RefName), i);
-            if (!inserted && !table_[i].RefName.empty())
-                Add(table_[i].FileName, LineOfKeyword(ReadComponentText(table_[i].FileName), "REFNAME"),
+            // The same file listed again shares its name with itself, not with another file.
+            if (!inserted && !table_[i].RefName.empty() && &table_[it->second] != &table_[i])
+                Add(table_[i].FileName, LineOfKeyword(TextOf(table_[i]), "REFNAME"),
                     "reference name " + StripQuotes(table_[i].RefName) + " is also that of " +
                         table_[it->second].FileName + ", which every part of that name links to");
         }
     }
 
-    void CheckComponent(size_t index)
+    void CheckComponent(const tCIFfile& component)
     {
-        const tCIFfile& component = table_[index];
-        LineFinder lines(ReadComponentText(component.FileName));
+        LineFinder lines(TextOf(component));
         CheckText(component.FileName, lines.Text(), problems_);
         const std::string text = StripQuotes(component.RefName);
 
@@ -214,26 +231,14 @@ private:
         }
     }
 
-    std::string ReadComponentText(const std::string& path)
-    {
-        try {
-            tCIFfile record;
-            std::string text;
-            ReadCIFFile(path, record, &text);
-            return text;
-        } catch (const Error&) {
-            return {};
-        }
-    }
-
-    static size_t LineOfKeyword(const std::string& text, std::string_view keyword)
+    static size_t LineOfKeyword(std::string_view text, std::string_view keyword)
     {
         size_t line = 1;
         for (size_t start = 0; start < text.size();) {
             size_t end = text.find('\n', start);
-            if (end == std::string::npos)
+            if (end == std::string_view::npos)
                 end = text.size();
-            const std::string_view row(text.data() + start, end - start);
+            const std::string_view row = text.substr(start, end - start);
             const size_t first = row.find_first_not_of(" \t");
             if (first != std::string_view::npos && UpperCase(row.substr(first, keyword.size())) == keyword)
                 return line;
@@ -246,24 +251,14 @@ private:
     // The open's own tree: it meets the cycles and the node limit as an open would.
     void CheckTree()
     {
-        std::unordered_map<std::string, size_t> byFile;
-        for (size_t i = 0; i < table_.size(); ++i)
-            byFile.try_emplace(table_[i].FileName, i);
         try {
             BuildTree(
-                table_, projectPath_,
-                [&](std::string_view line) {
-                    constexpr std::string_view kCycle = "Not expanded again: ";
-                    if (line.substr(0, kCycle.size()) != kCycle)
-                        return;
-                    const size_t open = line.rfind(" (");
-                    const std::string file(line.substr(open + 2, line.size() - open - 3));
-                    const std::string_view name =
-                        line.substr(kCycle.size(), line.find(" contains itself") - kCycle.size());
-                    Add(file, 0,
-                        std::string(name) + " is reached again through its own parts, and not shown again there");
-                },
-                limits_);
+                table_, projectPath_, [](std::string_view) {}, limits_,
+                [&](size_t component) {
+                    Add(table_[component].FileName, 0,
+                        StripQuotes(table_[component].RefName) +
+                            " is reached again through its own parts, and not shown again there");
+                });
         } catch (const Error& error) {
             Add(projectPath_, 0, error.what());
         }
@@ -273,6 +268,10 @@ private:
     const TreeLimits& limits_;
     const std::string projectFolder_;
     tCIFFiles table_;
+    tCIFfile project_;
+    std::string projectText_;
+    // Keyed by the record in table_, which stays where it is.
+    std::unordered_map<const tCIFfile*, std::string> texts_;
     CaseInsensitiveResolver resolver_;
     OutsideSourceCheck outsideCheck_;
     std::vector<ProjectProblem> problems_;

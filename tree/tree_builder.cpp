@@ -15,8 +15,8 @@ namespace {
 class TreeBuilder {
 public:
     TreeBuilder(const tCIFFiles& CIFFiles, const std::string& projectFolder, const LogSink& log,
-                const TreeLimits& limits)
-        : CIFFiles_(CIFFiles), projectFolder_(projectFolder), log_(log), limits_(limits),
+                const TreeLimits& limits, const CycleSink& onCycle)
+        : CIFFiles_(CIFFiles), projectFolder_(projectFolder), log_(log), limits_(limits), onCycle_(onCycle),
           onPath_(CIFFiles.size(), false), cycleLogged_(CIFFiles.size(), false), prepared_(CIFFiles.size())
     {}
 
@@ -102,6 +102,8 @@ private:
                 cycleLogged_[index] = true;
                 log_("Not expanded again: " + prepared.text + " contains itself through its parts (" +
                      component.FileName + ")");
+                if (onCycle_)
+                    onCycle_(index);
             }
             return;
         }
@@ -128,6 +130,7 @@ private:
     const std::string& projectFolder_;
     const LogSink& log_;
     const TreeLimits& limits_;
+    const CycleSink& onCycle_;
     std::vector<bool> onPath_;
     std::vector<bool> cycleLogged_;
     std::vector<Prepared> prepared_;
@@ -137,11 +140,11 @@ private:
 } // namespace
 
 ComponentTree BuildTree(const tCIFFiles& CIFFiles, const std::string& projectPath, const LogSink& log,
-                        const TreeLimits& limits)
+                        const TreeLimits& limits, const CycleSink& onCycle)
 {
     const std::string projectFolder = ExtractFilePath(projectPath);
     const std::string projectName = ExtractFileName(projectPath);
-    TreeBuilder builder(CIFFiles, projectFolder, log, limits);
+    TreeBuilder builder(CIFFiles, projectFolder, log, limits, onCycle);
     ComponentTree& tree = builder.tree;
 
     const NodeId projectNode = tree.AddChild(kNoNode, projectName);
