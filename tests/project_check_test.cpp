@@ -1,3 +1,4 @@
+#include "reader/paths.h"
 #include "test_files.h"
 #include "tree/project_check.h"
 
@@ -82,6 +83,60 @@ TEST(CheckProject, FindsEveryProblemOfAFaultyProject)
                   "E.cif:3: unquoted \"e.c\" is cut at '.' into separate values; write it in quotes",
                   "E.cif:3: a quote opened here is never closed: the rest of the file is one value",
               }));
+}
+
+TEST(CheckProject, SourceOutsideTheProjectFolderIsToldHowItGetsThere)
+{
+#ifdef _WIN32
+    constexpr bool kCanLink = false; // see TARNWICK_SKIP_WITHOUT_SYMLINKS
+#else
+    constexpr bool kCanLink = true;
+#endif
+    // The project stands in proj/; outside/ beside it holds the sources a project should not reach.
+    struct Case {
+        const char* name;
+        const char* localRoot;
+        const char* source;
+        bool needsLinks;
+        const char* through; // empty where nothing leads outside
+        const char* reached; // below the common folder
+    };
+    const std::vector<Case> cases = {
+        {"a plain .. in the source", "", "..\\outside\\secret.h", false, "\"..\" in its path", "outside/secret.h"},
+        {"a plain .. in the local root", "..\\outside", "secret.h", false, "\"..\" in its path", "outside/secret.h"},
+        {"a .. that comes back into the project", "src", "..\\..\\proj\\src\\a.c", false, "", ""},
+        {"a .. that stays inside", "src\\deep", "..\\a.c", false, "", ""},
+        {"a source that is a link", "src", "link.h", true, "a symbolic link", "outside/secret.h"},
+        {"a local root that is a link", "linked", "secret.h", true, "a symbolic link", "outside/secret.h"},
+        {"a .. after a link, inside by its text", "", "linked\\..\\other.h", true, "a symbolic link", "other.h"},
+    };
+    for (const Case& c : cases) {
+        if (c.needsLinks && !kCanLink)
+            continue;
+        test::TempFolder folder;
+        const std::string p = folder.text() + "proj/";
+        const std::string project = folder.Write("proj/p.veb", "[PROJECT]\r\n[FILES]\r\n\"A.cif\" = \"1\"\r\n");
+        folder.Write("proj/A.cif", std::string("REFNAME = \"A\"\r\nLOCALROOT = \"") + c.localRoot +
+                                       "\"\r\n[FILES]\r\n\"" + c.source + "\"\r\n");
+        folder.Write("proj/src/a.c", "a");
+        fs::create_directory(folder.path() / "proj" / "src" / "deep");
+        folder.Write("outside/secret.h", "s");
+        folder.Write("other.h", "o");
+        if (c.needsLinks) {
+            fs::create_symlink(folder.path() / "outside" / "secret.h", folder.path() / "proj" / "src" / "link.h");
+            fs::create_symlink(folder.path() / "outside", folder.path() / "proj" / "linked");
+        }
+        // The reader ends every local root, an empty one too, in a backslash.
+        const std::string source = test::Slashes(p + ToPathText(std::string(c.localRoot) + "\\" + c.source));
+        std::vector<std::string> expected;
+        if (*c.through != '\0')
+            expected.push_back("A.cif:4: source " + source + " leads outside the project folder through " + c.through +
+                               ", to " + fs::canonical(folder.path()).generic_string() + "/" + c.reached);
+        std::vector<std::string> lines = Lines(CheckProject(project), p);
+        for (std::string& line : lines)
+            line = test::Slashes(line);
+        EXPECT_EQ(lines, expected) << c.name;
+    }
 }
 
 TEST(CheckProject, ComponentFileListedAgainIsCheckedOnce)

@@ -96,6 +96,32 @@ bool LooksLikeFileName(std::string_view value)
     return text.find('.') != std::string::npos || text.find('\\') != std::string::npos;
 }
 
+// Whether path leaves folder by its text alone: "." and ".." taken as written, as if no
+// link stood on the way, where a ".." takes away the name before it.
+bool TextLeadsOutside(std::string_view path, std::string_view folder)
+{
+    const auto names = [](std::string_view text) {
+        std::vector<std::string_view> kept;
+        for (size_t start = 0; start <= text.size();) {
+            size_t end = start;
+            while (end < text.size() && text[end] != kPathSeparator && text[end] != '/')
+                ++end;
+            const std::string_view name = text.substr(start, end - start);
+            if (name == "..") {
+                if (!kept.empty())
+                    kept.pop_back();
+            } else if (!name.empty() && name != ".") {
+                kept.push_back(name);
+            }
+            start = end + 1;
+        }
+        return kept;
+    };
+    const std::vector<std::string_view> inside = names(folder);
+    const std::vector<std::string_view> reached = names(path);
+    return reached.size() < inside.size() || !std::equal(inside.begin(), inside.end(), reached.begin());
+}
+
 class ProjectChecker {
 public:
     ProjectChecker(const std::string& projectPath, const TreeLimits& limits)
@@ -218,8 +244,12 @@ private:
                 else
                     Add(component.FileName, line, "source " + path + " does not exist");
             } else if (outsideCheck_.LeadsOutside(path)) {
+                // A ".." written in the path says it outright; otherwise a link on the way
+                // took it out.
+                const std::string_view through =
+                    TextLeadsOutside(path, projectFolder_) ? "\"..\" in its path" : "a symbolic link";
                 Add(component.FileName, line,
-                    "source " + path + " leads outside the project folder through a symbolic link, to " +
+                    "source " + path + " leads outside the project folder through " + std::string(through) + ", to " +
                         RealPath(path));
             }
         }

@@ -16,8 +16,8 @@ struct ProjectProblem {
 
 // Reads the project at projectPath as an open does, but goes on past every problem and
 // returns them all, file by file in the project's order: component files that cannot be
-// read, sources that do not exist or lead outside the project folder through a link,
-// parts that name no component, reference names used twice,
+// read, sources that do not exist or lead outside the project folder (through a link or
+// a ".." in their path), parts that name no component, reference names used twice,
 // components reached again through their own parts, a tree over the node limit, and the
 // turns of the format that make a file say something else than it seems to (an entry
 // without its "= value", an unclosed quote, a quoted category, an unquoted value cut at
