@@ -4,7 +4,7 @@
 #include "cli/visible_text.h"
 #include "copy/copy_checked.h"
 #include "copy/copy_plan.h"
-#include "copy/file_system.h"
+#include "platform/file_system.h"
 #include "reader/paths.h"
 
 #include <csignal>

@@ -4,7 +4,7 @@
 #include "copy/copy_plan.h"
 #include "copy/copy_steps.h"
 #include "copy/destination_root.h"
-#include "copy/file_system.h"
+#include "platform/file_system.h"
 #include "copy/project_sources.h"
 #include "reader/paths.h"
 

@@ -1,6 +1,6 @@
 #include "copy/destination_root.h"
 
-#include "copy/windows_calls.h"
+#include "platform/windows_calls.h"
 #include "reader/paths.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #include "copy/file_copy.h"
 
 #include "copy/pending_file.h"
-#include "copy/windows_calls.h"
+#include "platform/windows_calls.h"
 #include "reader/paths.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "copy/file_system.h"
+#include "platform/file_system.h"
 
 #include <string>
 #include <sys/types.h>

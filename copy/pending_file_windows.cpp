@@ -1,7 +1,7 @@
 #include "copy/pending_file.h"
 
 #include "copy/temporary_names.h"
-#include "copy/windows_calls.h"
+#include "platform/windows_calls.h"
 #include "reader/paths.h"
 
 namespace tarnwick {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "copy/file_system.h"
+#include "platform/file_system.h"
 #include "tree/component_tree.h"
 
 #include <functional>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/native_paths.h"
+
 #include <cstdio>
 #include <map>
 #include <string>
@@ -16,34 +18,6 @@ inline constexpr char kPathSeparator = '\\';
 #else
 inline constexpr char kPathSeparator = '/';
 #endif
-
-#ifdef _WIN32
-// Text in the ANSI code page, as projects and the command line give it, as UTF-16 for
-// the system's wide calls, and back.
-std::wstring WideText(std::string_view text);
-std::string NarrowText(std::wstring_view text);
-
-// path as the wide calls take it: absolute, with "." and ".." resolved, and with the
-// \\?\ prefix that lifts the length limit of 260 characters.
-std::wstring WidePath(const std::string& path);
-
-// The path of the file open as handle (a HANDLE), every link resolved and with the
-// long-path prefix; empty when it cannot be told.
-std::wstring FinalPathOf(void* handle);
-
-// The real path of an open file or folder, without the \\?\ prefix; empty when unknown.
-std::string RealPathOfHandle(void* handle);
-#endif
-
-// path made absolute against the current folder, links left as they are.
-std::string AbsolutePath(const std::string& path);
-
-// Whether path names something that is neither a plain file nor a folder (a named pipe,
-// a device), which a read could wait on for ever.
-bool IsSpecialFile(const std::string& path);
-
-// The file at path opened for reading bytes, or null with errno set.
-std::FILE* OpenForReading(const std::string& path);
 
 // Up to and including the last path separator; empty when there is none.
 std::string ExtractFilePath(std::string_view path);
@@ -71,9 +45,6 @@ private:
     std::map<std::string, std::vector<std::string>> listings_;
     std::unordered_set<std::string> knownFolders_;
 };
-
-// The real path of path, every link and "." or ".." resolved; empty when there is none.
-std::string RealPath(const std::string& path);
 
 // Whether a path lies inside folder (or is folder itself); both are real paths.
 bool RealPathInside(const std::string& path, const std::string& folder);

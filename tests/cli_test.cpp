@@ -3,7 +3,7 @@
 #include "cli/line_writer.h"
 #include "cli/ordered_output.h"
 #include "cli/stop_signals.h"
-#include "copy/file_system.h"
+#include "platform/file_system.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>

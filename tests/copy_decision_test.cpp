@@ -1,7 +1,7 @@
 #include "copy/copy_checked.h"
 #include "copy/copy_plan.h"
 #include "copy/file_copy.h"
-#include "copy/file_system.h"
+#include "platform/file_system.h"
 #include "test_files.h"
 #include "tree/check_propagation.h"
 

@@ -1,5 +1,5 @@
 #include "copy/copy_checked.h"
-#include "copy/file_system.h"
+#include "platform/file_system.h"
 #include "test_files.h"
 #include "tree/check_propagation.h"
 #include "tree/tree_builder.h"

@@ -1,6 +1,6 @@
 #include "copy/file_copy.h"
 #include "copy/pending_file.h"
-#include "copy/unique_fd.h"
+#include "platform/unique_fd.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "test_files.h"
 
-#include "copy/file_system.h"
+#include "platform/file_system.h"
 #include "tree/tree_builder.h"
 
 #include <cstdlib>

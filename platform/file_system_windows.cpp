@@ -1,7 +1,7 @@
-#include "copy/file_system.h"
+#include "platform/file_system.h"
 
-#include "copy/windows_calls.h"
-#include "reader/paths.h"
+#include "platform/native_paths.h"
+#include "platform/windows_calls.h"
 
 namespace tarnwick {
 
@@ -59,6 +59,8 @@ bool IsRegularFile(const FileStatus& info)
 {
     return (info.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) == 0;
 }
+
+bool IsSymbolicLink(const FileStatus& info) { return (info.attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
 
 bool IsFolder(const FileStatus& info)
 {

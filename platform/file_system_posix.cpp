@@ -1,4 +1,4 @@
-#include "copy/file_system.h"
+#include "platform/file_system.h"
 
 #include <climits>
 #include <dirent.h>
@@ -18,6 +18,8 @@ int StatusAt(FolderHandle folder, const std::string& name, FileStatus& info)
 }
 
 bool IsRegularFile(const FileStatus& info) { return S_ISREG(info.st_mode); }
+
+bool IsSymbolicLink(const FileStatus& info) { return S_ISLNK(info.st_mode); }
 
 bool IsFolder(const FileStatus& info) { return S_ISDIR(info.st_mode); }
 

@@ -9,11 +9,11 @@
 #include <string>
 
 #if defined(_WIN32)
-#include "copy/unique_handle.h"
+#include "platform/unique_handle.h"
 
 #include <memory>
 #else
-#include "copy/unique_fd.h"
+#include "platform/unique_fd.h"
 
 #include <sys/stat.h>
 #endif
@@ -85,6 +85,7 @@ int StatusOfLink(const std::string& path, FileStatus& info);
 int StatusAt(FolderHandle folder, const std::string& name, FileStatus& info);
 
 bool IsRegularFile(const FileStatus& info);
+bool IsSymbolicLink(const FileStatus& info); // a junction too, on Windows
 bool IsFolder(const FileStatus& info);
 uint64_t FileSize(const FileStatus& info);
 FileIdentity IdentityOf(const FileStatus& info);

@@ -2,7 +2,7 @@
 
 // Helpers the Windows parts of the copy share; Windows only.
 
-#include "copy/file_system.h"
+#include "platform/file_system.h"
 
 #include <string>
 #include <windows.h>

@@ -1,7 +1,7 @@
 #include "copy/file_copy.h"
 
 #include "copy/pending_file.h"
-#include "copy/unique_fd.h"
+#include "platform/unique_fd.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,0 +1,43 @@
+#pragma once
+
+// The calls on paths that each platform answers in its own way: wide text and the
+// long-path form on Windows, absolute and real paths, and opening a file for reading.
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace tarnwick {
+
+#ifdef _WIN32
+// Text in the ANSI code page, as projects and the command line give it, as UTF-16 for
+// the system's wide calls, and back.
+std::wstring WideText(std::string_view text);
+std::string NarrowText(std::wstring_view text);
+
+// path as the wide calls take it: absolute, with "." and ".." resolved, and with the
+// \\?\ prefix that lifts the length limit of 260 characters.
+std::wstring WidePath(const std::string& path);
+
+// The path of the file open as handle (a HANDLE), every link resolved and with the
+// long-path prefix; empty when it cannot be told.
+std::wstring FinalPathOf(void* handle);
+
+// The real path of an open file or folder, without the \\?\ prefix; empty when unknown.
+std::string RealPathOfHandle(void* handle);
+#endif
+
+// path made absolute against the current folder, links left as they are.
+std::string AbsolutePath(const std::string& path);
+
+// Whether path names something that is neither a plain file nor a folder (a named pipe,
+// a device), which a read could wait on for ever.
+bool IsSpecialFile(const std::string& path);
+
+// The file at path opened for reading bytes, or null with errno set.
+std::FILE* OpenForReading(const std::string& path);
+
+// The real path of path, every link and "." or ".." resolved; empty when there is none.
+std::string RealPath(const std::string& path);
+
+} // namespace tarnwick
