@@ -1,5 +1,6 @@
 #include "tree/project_check.h"
 
+#include "platform/file_system.h"
 #include "reader/ascii_text.h"
 #include "reader/error.h"
 #include "reader/paths.h"
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <sys/stat.h>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -235,8 +235,8 @@ private:
         for (const tFiles& file : component.Files) {
             const size_t line = lines.Next(file.FileName);
             const std::string path = filesFolder + ToPathText(StripQuotes(file.FileName));
-            struct stat info {};
-            if (::stat(path.c_str(), &info) != 0) {
+            FileStatus info{};
+            if (StatusOf(path, info) != 0) {
                 const std::string found = resolver_.Resolve(path);
                 if (found != path)
                     Add(component.FileName, line,
