@@ -56,10 +56,7 @@ public:
             CountTotals();
         const unsigned threads = options_.parallelFiles != 0 ? options_.parallelFiles
                                                              : std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-        if (threads <= 1)
-            RunInTurn();
-        else
-            RunOnWorkers(threads);
+        Run(threads);
         return summary_;
     }
 
@@ -85,29 +82,12 @@ private:
         options_.progress(progress_);
     }
 
-    // One file after another on this thread, progress reported as each one goes.
-    void RunInTurn()
-    {
-        FileCopyControl control = control_;
-        std::string_view current;
-        control.onBytes = [&](uint64_t bytes) {
-            bytesDone_.fetch_add(bytes, std::memory_order_relaxed);
-            ReportProgress(current);
-        };
-        ForEachCopyStep(tree_, chosenFolder_, [&](const CopyStep& step) {
-            if (summary_.cancelled)
-                return;
-            current = step.source;
-            ReportProgress(current);
-            Emit(step, Stopped() ? Outcome{Outcome::Kind::Cancelled, {}, {}} : CopyOne(step, control));
-        });
-    }
-
-    // The files are copied by a pool of workers, and logged in the
-    // walk's order by this thread as they are done; progress and the log come from this
-    // thread alone. Files go out in batches, so that handing work over costs little next
-    // to a file that is already up to date.
-    void RunOnWorkers(unsigned threads)
+    // The files of the walk go out in batches to a pool of copying threads, so that
+    // handing work over costs little next to a file that is already up to date, and are
+    // logged in the walk's order by this thread as they are done; progress and the log
+    // come from this thread alone. A pool of one is this thread itself: it copies each
+    // file as it is handed out, reporting progress as it starts and goes.
+    void Run(unsigned threads)
     {
         std::deque<Batch> window; // references stay valid as it grows at the back and shrinks at the front
         std::deque<Batch*> queue;
@@ -115,7 +95,23 @@ private:
         std::mutex mutex;
         std::condition_variable workToDo, frontDone;
         bool finished = false;
+        const bool ownThread = threads <= 1;
 
+        // A batch copied on this thread, reporting progress as each file starts and goes.
+        std::string_view current;
+        FileCopyControl here = control_;
+        here.onBytes = [&](uint64_t bytes) {
+            bytesDone_.fetch_add(bytes, std::memory_order_relaxed);
+            ReportProgress(current);
+        };
+        const auto copyHere = [&](Batch& batch) {
+            for (const CopyStep& step : batch.steps) {
+                current = step.source;
+                ReportProgress(current);
+                batch.outcomes.push_back(Stopped() ? Outcome{Outcome::Kind::Cancelled, {}, {}} : CopyOne(step, here));
+            }
+            batch.done = true;
+        };
         const auto work = [&] {
             std::unique_lock lock(mutex);
             for (;;) {
@@ -169,13 +165,17 @@ private:
             batch.outcomes.reserve(batch.steps.size());
             targetsInFlight.merge(pendingTargets);
             pendingTargets.clear();
-            queue.push_back(&batch);
-            workToDo.notify_one();
+            if (ownThread) {
+                copyHere(batch);
+            } else {
+                queue.push_back(&batch);
+                workToDo.notify_one();
+            }
             emitDone(lock, window.size() >= kWindow);
         };
 
         std::vector<std::thread> workers;
-        for (unsigned i = 0; i < threads; ++i)
+        for (unsigned i = 0; !ownThread && i < threads; ++i)
             workers.emplace_back(work);
         std::unique_lock lock(mutex);
         ForEachCopyStep(tree_, chosenFolder_, [&](const CopyStep& step) {
@@ -192,7 +192,8 @@ private:
             }
             pendingTargets.insert(std::move(folded));
             pending.push_back(step);
-            if (pending.size() >= kBatch)
+            // This thread alone logs each file as soon as it is copied.
+            if (ownThread || pending.size() >= kBatch)
                 dispatch(lock);
         });
         dispatch(lock);
