@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and running need, when any is missing.
 # Each argument adds what one more job needs: test (the tests, benchmarks and the
-# installed files' validators), fuzz (the sanitizer and fuzz builds), package (the .deb
-# and the zip), windows (the cross build and Wine).
+# installed files' validators), fuzz (the sanitizer and fuzz builds), package (the .deb),
+# mingw (the Windows cross build: MinGW-w64 and GoogleTest's sources; enough for the
+# zip), windows (that and Wine, to run its tests).
 set -euo pipefail
 
 packages=(build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev)
 for job in "$@"; do
   case "$job" in
     test) packages+=(libgtest-dev libgmock-dev libbenchmark-dev time desktop-file-utils appstream
-                     shared-mime-info groff-base) ;;
+                     shared-mime-info groff-base
+                     exfat-fuse exfatprogs) ;;
     fuzz) packages+=(libgtest-dev libgmock-dev clang libclang-rt-14-dev) ;;
-    package) packages+=(dpkg-dev zip) ;;
-    windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64 libgtest-dev) ;;
+    package) packages+=(dpkg-dev file) ;; # file: CPack finds the binaries for dpkg-shlibdeps
+    mingw) packages+=(g++-mingw-w64-x86-64-posix libgtest-dev) ;;
+    windows) packages+=(g++-mingw-w64-x86-64-posix libgtest-dev wine wine64) ;;
     screenshot) packages+=(xvfb xauth) ;;
     *) echo "deps.sh: no such job: $job" >&2; exit 2 ;;
   esac

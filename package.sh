@@ -1,24 +1,42 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds in build/ as build.sh does, and makes the Debian
-# package tarnwick_<version>_<arch>.deb in build/, and beside it the Windows command line
-# tarnwick-cli-<version>-windows-x86_64.zip. Prints both paths.
+# Makes the Debian package tarnwick_<version>_<arch>.deb in build/ (built there as
+# build.sh does), and beside it tarnwick-cli-<version>-windows-x86_64.zip (tarnwick-cli
+# for Windows with the README and the licence, cross-built in build-windows/). Installs
+# what each needs when missing, and prints the paths of what it made.
+#   ./package.sh       both
+#   ./package.sh deb   the .deb alone: no cross toolchain
+#   ./package.sh zip   the zip alone: MinGW-w64, but no Wine, since nothing is run
 set -euo pipefail
 cd "$(dirname "$0")"
-./deps.sh package
-./build.sh
-(cd build && cpack -G DEB > cpack.log) || { cat build/cpack.log >&2; exit 1; }
-package=$(sed -n 's/^CPack: - package: \(.*\.deb\) generated\.$/\1/p' build/cpack.log)
-[ -f "$package" ] || { cat build/cpack.log >&2; echo "no package was made" >&2; exit 1; }
-echo "$package"
 
-# tarnwick-cli for Windows beside it: the cross build of test-windows.sh, zipped with the
-# README and the licence, under the version the build's project() gives.
-mkdir -p build-windows
-./test-windows.sh --build-only > build-windows/package-build.log 2>&1 ||
-  { tail -n 40 build-windows/package-build.log >&2; exit 1; }
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-windows/CMakeCache.txt)
-[ -n "$version" ] || { echo "no version in build-windows/CMakeCache.txt" >&2; exit 1; }
-zipfile="build/tarnwick-cli-$version-windows-x86_64.zip"
-rm -f "$zipfile"
-zip -q -j "$zipfile" build-windows/cli/tarnwick-cli.exe README.md LICENSE
-echo "$zipfile"
+what="${1:-all}"
+case "$what" in
+  all | deb | zip) ;;
+  *) echo "usage: $0 [deb|zip]" >&2; exit 2 ;;
+esac
+
+# Runs CPack with the generator $2 in the build folder $1 and prints the package it made.
+cpack_in() {
+  local log="$1/cpack-$2.log" package
+  (cd "$1" && cpack -G "$2" > "cpack-$2.log" 2>&1) || { cat "$log" >&2; exit 1; }
+  package=$(sed -n 's/^CPack: - package: \(.*\) generated\.$/\1/p' "$log")
+  [ -f "$package" ] || { cat "$log" >&2; echo "no package was made" >&2; exit 1; }
+  echo "$package"
+}
+
+if [ "$what" != zip ]; then
+  ./deps.sh package
+  ./build.sh
+  cpack_in build DEB
+fi
+
+if [ "$what" != deb ]; then
+  # The packaging/ CMake code names the zip from the project's version and lays it out
+  # flat: tarnwick-cli.exe, README.md, LICENSE.
+  mkdir -p build-windows build
+  ./test-windows.sh --build-only > build-windows/package-build.log 2>&1 ||
+    { tail -n 40 build-windows/package-build.log >&2; exit 1; }
+  zipfile=$(cpack_in build-windows ZIP)
+  mv -f "$zipfile" build/
+  echo "build/$(basename "$zipfile")"
+fi
