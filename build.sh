@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./deps.sh "$@"
-# The presets "default" in CMakePresets.json, with the tests and benchmarks on or off.
+# The preset "default" in CMakePresets.json, with the tests and benchmarks on or off.
 if [ "${1:-}" = test ]; then
   cmake --preset default -DBUILD_TESTING=ON -DTARNWICK_BUILD_BENCH=ON \
     -DCMAKE_COMPILE_WARNING_AS_ERROR=ON > /dev/null

@@ -11,7 +11,7 @@ build_only=0
 build=build-windows
 jobs="$(nproc)"
 
-# The presets "windows" in CMakePresets.json; warnings are errors, as in every CI build.
+# The preset "windows" in CMakePresets.json; warnings are errors, as in every CI build.
 if [ "$build_only" -eq 1 ]; then
   ./deps.sh mingw
 else
