@@ -54,11 +54,11 @@ public:
     void TreeView1KeyPress(const QModelIndex& index);
     // Check or Uncheck this branch, from the tree's menu or its shortcut.
     void SetBranchChecked(const QModelIndex& index, bool checked);
-    // Save selection…: writes the NODE of every checked node to a file the user picks,
-    // as `tarnwick-cli tree --checked` prints them.
+    // Save selection…: writes the check states to a file the user picks, as
+    // `tarnwick-cli tree --checked` prints them.
     void SaveSelection();
-    // Load selection…: makes the selection what a file the user picks names, each line
-    // checked as `tarnwick-cli --checks-from` checks it.
+    // Load selection…: makes the selection what a file the user picks holds: the states
+    // as saved, or for a file of the earlier form each NODE checked as a click checks it.
     void LoadSelection();
     // "Copy To ...": copies the checked nodes' files below a chosen folder.
     void Button2Click();

@@ -3,7 +3,6 @@
 #include "reader/error.h"
 #include "tree/check_propagation.h"
 #include "tree/node_paths.h"
-#include "tree/selection_file.h"
 
 namespace tarnwick {
 
@@ -12,17 +11,21 @@ std::vector<Click> ReadClicks(const std::vector<SelectionOption>& selection)
     std::vector<Click> clicks;
     for (const SelectionOption& option : selection) {
         if (option.kind != SelectionOption::Kind::ChecksFrom) {
-            clicks.push_back({option.value, option.kind == SelectionOption::Kind::Check});
+            clicks.push_back({option.value, option.kind == SelectionOption::Kind::Check, nullptr});
             continue;
         }
-        std::vector<std::string> nodes;
+        SavedSelection saved;
         try {
-            nodes = ReadSelectionFile(option.value);
+            saved = ReadSelectionFile(option.value);
         } catch (const Error& error) {
             throw UsageError(error.what());
         }
-        for (std::string& node : nodes)
-            clicks.push_back({std::move(node), true});
+        if (saved.relative) {
+            clicks.push_back({option.value, true, std::make_shared<const SavedSelection>(std::move(saved))});
+            continue;
+        }
+        for (std::string& node : saved.lines)
+            clicks.push_back({std::move(node), true, nullptr});
     }
     return clicks;
 }
@@ -33,6 +36,13 @@ std::optional<std::string> ApplyClicks(ComponentTree& tree, const std::vector<Cl
         return std::nullopt;
     NodeIndex index(tree);
     for (const Click& click : clicks) {
+        if (click.saved) {
+            const AppliedSelection applied = AddSelection(tree, *click.saved);
+            if (!applied.unmatched.empty())
+                return applied.unmatched.front() + " (line " + std::to_string(applied.unmatchedLines.front()) + " of " +
+                       click.node + ")";
+            continue;
+        }
         const std::vector<NodeId>& nodes = index.Find(click.node);
         if (nodes.empty())
             return click.node;

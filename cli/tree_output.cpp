@@ -2,7 +2,7 @@
 
 #include "cli/json_text.h"
 #include "cli/visible_text.h"
-#include "tree/node_paths.h"
+#include "tree/selection_file.h"
 
 #include <vector>
 
@@ -28,10 +28,8 @@ void PrintTree(const ComponentTree& tree, LineWriter& writer)
 
 void PrintCheckedPaths(const ComponentTree& tree, LineWriter& writer)
 {
-    tree.ForEachPreOrder([&](NodeId node) {
-        if (!tree.IsChecked(node))
-            return;
-        writer.Buffer().append(TextPath(tree, node));
+    WriteSelection(tree, [&](std::string_view line) {
+        writer.Buffer().append(line);
         writer.EndLine();
     });
 }

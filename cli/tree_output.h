@@ -9,7 +9,8 @@ namespace tarnwick {
 // TAB and the payload path, their control bytes written as %XX (see AppendVisible).
 void PrintTree(const ComponentTree& tree, LineWriter& writer);
 
-// The text path of every checked node, one per line, as --checks-from reads them back.
+// The selection as a file of today's form holds it (see selection_file.h), which
+// --checks-from reads back to the same states.
 void PrintCheckedPaths(const ComponentTree& tree, LineWriter& writer);
 
 // The tree as JSON: the top-level node objects with text, path, checked and children.

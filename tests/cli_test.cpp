@@ -5,6 +5,8 @@
 #include "cli/stop_signals.h"
 #include "platform/file_system.h"
 #include "test_files.h"
+#include "tree/check_propagation.h"
+#include "tree/selection_file.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +60,10 @@ CliRun Cli(std::vector<std::string> args)
     run.err = test::Slashes(run.err);
     return run;
 }
+
+// The comment line after the heading of every saved selection.
+const std::string kLegend =
+    "# + a node and all below it, = the node alone, > only going there; each from the node before, .. going up\n";
 
 // The demo project; its sources hold "c", "h" and "t".
 class CliTest : public testing::Test {
@@ -128,6 +134,8 @@ TEST_F(CliTest, FailedCopyExitsWithOne)
 TEST_F(CliTest, BadInputGivesOneLineAndStatusTwo)
 {
     folder.Write("a-file", "x");
+    const std::string stale = folder.Write("stale.txt", "# tarnwick selection 2\n# by hand\n= Demo.veb/Widget.Core\n"
+                                                        "= gone.c\n+ ../widget.c\n");
     struct Case {
         const char* name;
         std::vector<std::string> args;
@@ -158,6 +166,9 @@ TEST_F(CliTest, BadInputGivesOneLineAndStatusTwo)
         {"selection file is a folder",
          {"copy", project, folder.text() + "out", "--checks-from", demo + "Core"},
          "tarnwick-cli: cannot read " + demo + "Core (see tarnwick-cli --help)\n"},
+        {"saved line matching nothing",
+         {"copy", project, folder.text() + "out", "--checks-from", stale},
+         "tarnwick-cli: no node is named = gone.c (line 4 of " + stale + ")\n"},
         {"selection without an end",
          {"copy", project, folder.text() + "out", "--checks-from", "/dev/zero"},
          "tarnwick-cli: line 1 of /dev/zero is longer than 1 MB (see tarnwick-cli --help)\n"},
@@ -495,10 +506,13 @@ TEST_F(CliTest, CheckedListReadsBackAsASelection)
 {
     const CliRun first = Cli({"tree", project, "--checked", "--check", "Demo.veb/Widget.Core/widget.c", "--check",
                               "Demo.veb/Widget.Core/Widget.Timer"});
-    EXPECT_EQ(first.out, "Demo.veb/Widget.Core/widget.c\n"
-                         "Demo.veb/Widget.Core/Widget.Timer\nDemo.veb/Widget.Core/Widget.Timer/timer.c\n"
-                         "Demo.veb/Widget.Core/Widget.Timer\nDemo.veb/Widget.Core/Widget.Timer/timer.c\n");
-    const std::string selection = folder.Write("selection.txt", "# kept in the repository\r\n\r\n" + first.out);
+    const std::string heading = "# tarnwick selection 2\n";
+    EXPECT_EQ(first.out, heading + kLegend +
+                             "+ Demo.veb/Widget.Core/widget.c\n"
+                             "+ ../Widget.Timer\n"
+                             "+ ../Widget.Timer[2]\n");
+    const std::string selection =
+        folder.Write("selection.txt", heading + "# kept in the repository\r\n\r\n" + first.out.substr(heading.size()));
 
     const CliRun again = Cli({"tree", project, "--checks-from", selection});
     const CliRun direct = Cli(
@@ -506,6 +520,82 @@ TEST_F(CliTest, CheckedListReadsBackAsASelection)
     EXPECT_EQ(again.status, 0);
     EXPECT_EQ(again.out, direct.out);
     EXPECT_EQ(Cli({"tree", project, "--checks-from", folder.text() + "none"}).status, 2);
+
+    // A list as earlier versions printed it: each NODE clicked, on every node of its name.
+    const std::string earlier = folder.Write("earlier.txt", "# kept in the repository\r\n\r\n"
+                                                            "Demo.veb/Widget.Core/widget.c\n"
+                                                            "Demo.veb/Widget.Core/Widget.Timer\n"
+                                                            "Demo.veb/Widget.Core/Widget.Timer/timer.c\n"
+                                                            "Demo.veb/Widget.Core/Widget.Timer\n"
+                                                            "Demo.veb/Widget.Core/Widget.Timer/timer.c\n");
+    const CliRun fromEarlier = Cli({"tree", project, "--checks-from", earlier});
+    EXPECT_EQ(fromEarlier.status, 0);
+    EXPECT_EQ(fromEarlier.out, direct.out);
+}
+
+// States made by clicks, space presses and branch items come back from a saved
+// selection node by node, and print as the same file again.
+TEST_F(CliTest, SavedSelectionReplaysExactly)
+{
+    struct Action {
+        enum Kind { Click, Space, CheckBranch, UncheckBranch } kind;
+        size_t row; // the node's place in pre-order
+    };
+    // Pre-order: Demo.veb, Widget.Core, widget.c, widget.h, Widget.Timer, timer.c,
+    // Widget.Timer, timer.c.
+    const std::vector<std::pair<const char*, std::vector<Action>>> cases = {
+        {"a click on a file", {{Action::Click, 2}}},
+        {"a click on the second part of one name", {{Action::Click, 6}}},
+        {"the space bar on a component over its files", {{Action::Space, 1}}},
+        {"the space bar and a click below", {{Action::Space, 1}, {Action::Click, 5}}},
+        {"the space bar unchecking a component over checked files", {{Action::Click, 1}, {Action::Space, 1}}},
+        {"the project's branch with one file unchecked by the space bar",
+         {{Action::CheckBranch, 0}, {Action::Space, 7}}},
+        {"branch items", {{Action::CheckBranch, 1}, {Action::UncheckBranch, 4}}},
+    };
+    const std::string file = folder.text() + "saved.txt";
+    for (const auto& [name, actions] : cases) {
+        test::Opened opened = test::Open(project);
+        std::vector<NodeId> rows;
+        opened.tree.ForEachPreOrder([&](NodeId node) { rows.push_back(node); });
+        for (const Action& action : actions) {
+            const NodeId node = rows.at(action.row);
+            if (action.kind == Action::Click)
+                MouseFlip(opened.tree, node);
+            else if (action.kind == Action::Space)
+                KeyboardFlip(opened.tree, node);
+            else
+                SetBranch(opened.tree, node, action.kind == Action::CheckBranch);
+        }
+        std::string states;
+        for (const NodeId node : rows)
+            states += opened.tree.IsChecked(node) ? 'x' : '.';
+        WriteSelectionFile(opened.tree, file);
+
+        const CliRun replayed = Cli({"tree", project, "--checks-from", file});
+        EXPECT_EQ(replayed.status, 0) << name << replayed.err;
+        std::string replayedStates;
+        std::istringstream lines(replayed.out);
+        for (std::string line; std::getline(lines, line);)
+            replayedStates += line.find("[x]") != std::string::npos ? 'x' : '.';
+        EXPECT_EQ(replayedStates, states) << name << "\n" << test::ReadText(file);
+        EXPECT_EQ(RawCli({"tree", project, "--checks-from", file, "--checked"}).out, test::ReadText(file)) << name;
+    }
+}
+
+// A saved selection adds to the clicks before it, as --check does, and clicks after it
+// act on what it left.
+TEST_F(CliTest, SavedSelectionAddsToTheClicksAroundIt)
+{
+    const std::string saved = folder.Write("saved.txt", "# tarnwick selection 2\n= Demo.veb/Widget.Core\n");
+    const CliRun run = Cli({"tree", project, "--check", "Demo.veb/Widget.Core/widget.h", "--checks-from", saved,
+                            "--check", "Demo.veb/Widget.Core/Widget.Timer", "--checked"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "# tarnwick selection 2\n" + kLegend +
+                           "= Demo.veb/Widget.Core\n"
+                           "+ widget.h\n"
+                           "+ ../Widget.Timer\n"
+                           "+ ../Widget.Timer[2]\n");
 }
 
 TEST_F(CliTest, JsonHoldsTheWholeTree)

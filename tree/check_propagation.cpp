@@ -97,6 +97,13 @@ CheckWrites SetBranch(ComponentTree& tree, NodeId node, bool checked)
     return writes;
 }
 
+void SetSubtree(ComponentTree& tree, NodeId node, bool checked, CheckWrites* writes)
+{
+    Propagation propagation(tree, writes);
+    propagation.Write(node, checked);
+    propagation.WriteSubtree(node, checked);
+}
+
 CheckWrites KeyboardFlip(ComponentTree& tree, NodeId node)
 {
     CheckWrites writes{node};

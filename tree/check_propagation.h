@@ -26,6 +26,11 @@ CheckWrites MouseFlip(ComponentTree& tree, NodeId node);
 // also acts on a box that holds that state already.
 CheckWrites SetBranch(ComponentTree& tree, NodeId node, bool checked);
 
+// Gives node and its whole subtree the state checked and leaves everything above them as
+// it is: a saved selection replayed writes back what was saved, where a click would also
+// bring the ancestors into line.
+void SetSubtree(ComponentTree& tree, NodeId node, bool checked, CheckWrites* writes = nullptr);
+
 // The space bar on the selected node: flips that node alone.
 CheckWrites KeyboardFlip(ComponentTree& tree, NodeId node);
 

@@ -82,28 +82,120 @@ std::vector<std::string> SplitTextPath(std::string_view textPath)
     }
 }
 
-void NodeIndex::AddChildrenNamed(NodeId parent, const std::string& text, std::vector<NodeId>& found)
+namespace {
+
+// Where a trailing "[N]" of a STEP begins: the position of its '[', or npos when step
+// does not end in '[', one or more digits and ']'.
+size_t OrdinalStart(std::string_view step)
+{
+    if (step.size() < 3 || step.back() != ']')
+        return std::string_view::npos;
+    const size_t open = step.find_last_not_of("0123456789", step.size() - 2);
+    return open != std::string_view::npos && open + 2 < step.size() && step[open] == '[' ? open
+                                                                                         : std::string_view::npos;
+}
+
+} // namespace
+
+void AppendStep(std::string& out, std::string_view text, size_t ordinal)
+{
+    if (text == "..") {
+        out.append("%2E%2E");
+    } else {
+        const size_t bracket = OrdinalStart(text);
+        AppendEscaped(out, text.substr(0, bracket), false);
+        if (bracket != std::string_view::npos) {
+            out.append("%5B");
+            AppendEscaped(out, text.substr(bracket + 1), false);
+        }
+    }
+    if (ordinal > 1) {
+        out.push_back('[');
+        out.append(std::to_string(ordinal));
+        out.push_back(']');
+    }
+}
+
+size_t ParseStep(std::string_view step, std::string& text)
+{
+    const size_t bracket = OrdinalStart(step);
+    Unescape(step.substr(0, bracket), text);
+    if (bracket == std::string_view::npos)
+        return 1;
+    const std::string_view digits = step.substr(bracket + 1, step.size() - bracket - 2);
+    // More digits than this cannot count the children of any tree held in memory.
+    if (digits.size() > 9)
+        return 0;
+    size_t ordinal = 0;
+    for (const char digit : digits)
+        ordinal = ordinal * 10 + static_cast<size_t>(digit - '0');
+    return ordinal;
+}
+
+const std::vector<ChildrenByText::Entry>* ChildrenByText::Table(NodeId parent)
 {
     // Below this many children a scan is as quick as a table, and costs no memory.
     constexpr size_t kScanned = 32;
     const size_t count = tree_.ChildCount(parent);
-    if (count <= kScanned) {
-        for (size_t row = 0; row < count; ++row)
-            if (const NodeId child = tree_.Child(parent, row); tree_.Text(child) == text)
-                found.push_back(child);
-        return;
-    }
-    auto [table, made] = childrenByText_.try_emplace(parent);
+    if (count <= kScanned)
+        return nullptr;
+    auto [table, made] = tables_.try_emplace(parent);
     if (made) {
-        table->second.reserve(count);
+        std::vector<Entry>& entries = table->second;
+        entries.reserve(count);
         for (size_t row = 0; row < count; ++row) {
             const NodeId child = tree_.Child(parent, row);
-            table->second.emplace(tree_.Text(child), child);
+            entries.emplace_back(tree_.Text(child), child);
         }
+        // Children are numbered as they are added, so the numbers keep the tree's order.
+        std::sort(entries.begin(), entries.end());
     }
-    const auto [first, last] = table->second.equal_range(text);
-    for (auto it = first; it != last; ++it)
-        found.push_back(it->second);
+    return &table->second;
+}
+
+void ChildrenByText::AddNamed(NodeId parent, std::string_view text, std::vector<NodeId>& found)
+{
+    if (const std::vector<Entry>* table = Table(parent)) {
+        auto it = std::lower_bound(table->begin(), table->end(), Entry{text, 0});
+        for (; it != table->end() && it->first == text; ++it)
+            found.push_back(it->second);
+        return;
+    }
+    const size_t count = tree_.ChildCount(parent);
+    for (size_t row = 0; row < count; ++row)
+        if (const NodeId child = tree_.Child(parent, row); tree_.Text(child) == text)
+            found.push_back(child);
+}
+
+NodeId ChildrenByText::Nth(NodeId parent, std::string_view text, size_t ordinal)
+{
+    if (ordinal == 0)
+        return kNoNode;
+    if (const std::vector<Entry>* table = Table(parent)) {
+        const auto first = std::lower_bound(table->begin(), table->end(), Entry{text, 0});
+        const auto last = std::upper_bound(first, table->end(), Entry{text, kNoNode});
+        return static_cast<size_t>(last - first) >= ordinal ? first[static_cast<ptrdiff_t>(ordinal - 1)].second
+                                                            : kNoNode;
+    }
+    const size_t count = tree_.ChildCount(parent);
+    for (size_t row = 0; row < count; ++row)
+        if (const NodeId child = tree_.Child(parent, row); tree_.Text(child) == text && --ordinal == 0)
+            return child;
+    return kNoNode;
+}
+
+size_t ChildrenByText::Ordinal(NodeId node)
+{
+    const NodeId parent = tree_.Parent(node);
+    const std::string_view text = tree_.Text(node);
+    if (const std::vector<Entry>* table = Table(parent)) {
+        const auto first = std::lower_bound(table->begin(), table->end(), Entry{text, 0});
+        return static_cast<size_t>(std::lower_bound(first, table->end(), Entry{text, node}) - first) + 1;
+    }
+    size_t ordinal = 1;
+    for (size_t row = 0; row < tree_.Row(node); ++row)
+        ordinal += tree_.Text(tree_.Child(parent, row)) == text ? 1 : 0;
+    return ordinal;
 }
 
 const std::vector<NodeId>& NodeIndex::Find(std::string_view textPath)
@@ -129,7 +221,7 @@ const std::vector<NodeId>& NodeIndex::Find(std::string_view textPath)
             const std::vector<NodeId>& parents = depth == 0 ? kTop : lastLevels_[depth - 1];
             std::vector<NodeId>& level = lastLevels_[depth];
             for (const NodeId parent : parents)
-                AddChildrenNamed(parent, lastTexts_[depth], level);
+                children_.AddNamed(parent, lastTexts_[depth], level);
             // A tree is built top down, so its node numbers follow the tree's order.
             std::sort(level.begin(), level.end());
         }

@@ -3,6 +3,7 @@
 #include "reader/error.h"
 #include "tree/node_paths.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -20,9 +21,158 @@ Error CannotWrite(const std::string& path, const std::string& reason)
     return Error("Cannot write file \"" + path + "\". " + reason);
 }
 
+// Whether line, the first of the file at path, is kSelectionHeading. A heading of another
+// form is refused rather than read as names that would then match nothing.
+bool IsHeading(std::string_view line, const std::string& path)
+{
+    constexpr std::string_view kStart = "# tarnwick selection ";
+    if (line == kSelectionHeading)
+        return true;
+    if (line.size() > kStart.size() && line.substr(0, kStart.size()) == kStart &&
+        line.find_first_not_of("0123456789", kStart.size()) == std::string_view::npos)
+        throw Error("line 1 of " + path +
+                    " starts a selection of a form this program does not read: " + std::string(line));
+    return false;
+}
+
+// The second line of every file written, for whoever opens it in an editor.
+constexpr std::string_view kSelectionLegend =
+    "# + a node and all below it, = the node alone, > only going there; each from the node before, .. going up";
+
+// Whether each node's whole subtree is checked, by node number.
+std::vector<bool> WholeSubtrees(const ComponentTree& tree)
+{
+    // A child is numbered after its parent, so going down the numbers meets every child
+    // before its parent, and no walk of the tree is needed.
+    std::vector<bool> whole(tree.Count());
+    std::vector<uint32_t> wholeChildren(tree.Count());
+    for (size_t i = tree.Count(); i-- > 0;) {
+        const auto node = static_cast<NodeId>(i);
+        whole[i] = tree.IsChecked(node) && wholeChildren[i] == tree.ChildCount(node);
+        if (whole[i] && tree.Parent(node) != kNoNode)
+            ++wholeChildren[tree.Parent(node)];
+    }
+    return whole;
+}
+
+// Names nodes met in pre-order, each from the node named before it.
+class RelativeNames {
+public:
+    explicit RelativeNames(const ComponentTree& tree) : tree_(tree), children_(tree) {}
+
+    // Follows the walk to node, the one after the last node passed in pre-order, or one
+    // after a skipped subtree.
+    void MoveTo(NodeId node)
+    {
+        const NodeId parent = tree_.Parent(node);
+        while (!path_.empty() && path_.back() != parent)
+            path_.pop_back();
+        kept_ = std::min(kept_, path_.size());
+        path_.push_back(node);
+    }
+
+    // The line that names the node last moved to with mark. A line that would grow past
+    // kLongLine is cut: emit gets ">" lines up to where it was cut, so that no line of a
+    // deep node grows beyond what a reader takes.
+    const std::string& Name(char mark, const std::function<void(std::string_view line)>& emit)
+    {
+        constexpr size_t kLongLine = 64 << 10;
+        Start();
+        // A cut made while climbing leaves a line that ends on a node, never on the top.
+        for (size_t depth = named_; depth > kept_; --depth)
+            Append("..", emit, kLongLine);
+        for (size_t depth = kept_; depth < path_.size(); ++depth) {
+            const NodeId step = path_[depth];
+            stepText_.clear();
+            AppendStep(stepText_, tree_.Text(step), children_.Ordinal(step));
+            Append(stepText_, emit, kLongLine);
+        }
+        line_[0] = mark;
+        named_ = kept_ = path_.size();
+        return line_;
+    }
+
+private:
+    void Start()
+    {
+        line_.assign("> ");
+        firstPart_ = true;
+    }
+
+    // Appends one part of a PATH; a line already longSize long is first ended as a ">" line.
+    void Append(std::string_view part, const std::function<void(std::string_view line)>& emit, size_t longSize)
+    {
+        if (line_.size() > longSize) {
+            emit(line_);
+            Start();
+        }
+        if (!firstPart_)
+            line_.push_back('/');
+        line_.append(part);
+        firstPart_ = false;
+    }
+
+    const ComponentTree& tree_;
+    ChildrenByText children_;
+    std::vector<NodeId> path_; // the node last moved to and its ancestors, from the top level down
+    size_t named_ = 0;         // how many of them the last line named reached: 0 for the top
+    size_t kept_ = 0;          // how many of them have stayed on path_ since
+    std::string line_;
+    bool firstPart_ = true;
+    std::string stepText_;
+};
+
+// Follows the PATHs of a file's lines, each from where the one before led.
+class PathReader {
+public:
+    explicit PathReader(const ComponentTree& tree) : tree_(tree), children_(tree) {}
+
+    // The node path leads to; kNoNode when the tree holds no such node or the path
+    // climbs above the top. A path that leads nowhere still moves on: its steps are
+    // counted below the last node found, so a ".." on a later line undoes one of them
+    // before it climbs from that node, and one missing node does not lose the lines
+    // after it.
+    NodeId Follow(std::string_view path)
+    {
+        bool aboveTop = false;
+        for (size_t start = 0;;) {
+            const size_t end = std::min(path.find('/', start), path.size());
+            const std::string_view part = path.substr(start, end - start);
+            if (part == "..") {
+                if (missing_ > 0)
+                    --missing_;
+                else if (at_ == kNoNode)
+                    aboveTop = true;
+                else
+                    at_ = tree_.Parent(at_);
+            } else if (missing_ > 0) {
+                ++missing_;
+            } else {
+                const size_t ordinal = ParseStep(part, text_);
+                const NodeId child = children_.Nth(at_, text_, ordinal);
+                if (child == kNoNode)
+                    missing_ = 1;
+                else
+                    at_ = child;
+            }
+            if (end == path.size())
+                break;
+            start = end + 1;
+        }
+        return aboveTop || missing_ > 0 ? kNoNode : at_;
+    }
+
+private:
+    const ComponentTree& tree_;
+    ChildrenByText children_;
+    NodeId at_ = kNoNode; // the last node found; kNoNode for the top
+    size_t missing_ = 0;  // steps taken below at_ to nodes the tree does not hold
+    std::string text_;
+};
+
 } // namespace
 
-std::vector<std::string> ReadSelectionFile(const std::string& path)
+SavedSelection ReadSelectionFile(const std::string& path)
 {
     // A folder opens as a stream that just reads nothing, which would pass for an empty
     // selection.
@@ -30,14 +180,18 @@ std::vector<std::string> ReadSelectionFile(const std::string& path)
     std::ifstream in(path, std::ios::binary);
     if (!in || fs::is_directory(path, ec))
         throw Error("cannot read " + path);
-    std::vector<std::string> nodes;
+    SavedSelection saved;
     size_t lineNumber = 1;
     const auto endLine = [&](std::string& line) {
-        ++lineNumber;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        if (!line.empty() && line[0] != '#')
-            nodes.push_back(line);
+        if (lineNumber == 1)
+            saved.relative = IsHeading(line, path);
+        if (!line.empty() && line[0] != '#') {
+            saved.lines.push_back(line);
+            saved.lineNumbers.push_back(lineNumber);
+        }
+        ++lineNumber;
         line.clear();
     };
     std::string line;
@@ -58,7 +212,28 @@ std::vector<std::string> ReadSelectionFile(const std::string& path)
     if (in.bad())
         throw Error("cannot read " + path);
     endLine(line);
-    return nodes;
+    return saved;
+}
+
+void WriteSelection(const ComponentTree& tree, const std::function<void(std::string_view line)>& emit)
+{
+    emit(kSelectionHeading);
+    emit(kSelectionLegend);
+    const std::vector<bool> whole = WholeSubtrees(tree);
+    RelativeNames names(tree);
+    NodeId node = tree.GetFirstNode();
+    while (node != kNoNode) {
+        names.MoveTo(node);
+        bool descend = tree.HasCheckedBelow(node);
+        if (tree.IsChecked(node)) {
+            emit(names.Name(whole[node] ? '+' : '=', emit));
+            descend = !whole[node];
+        }
+        NodeId next = descend ? tree.FirstChild(node) : kNoNode;
+        for (NodeId up = node; next == kNoNode && up != kNoNode; up = tree.Parent(up))
+            next = tree.NextSibling(up);
+        node = next;
+    }
 }
 
 void WriteSelectionFile(const ComponentTree& tree, const std::string& path)
@@ -74,12 +249,18 @@ void WriteSelectionFile(const ComponentTree& tree, const std::string& path)
             throw CannotWrite(path, std::generic_category().message(errno));
     }
     bool written = true;
-    tree.ForEachPreOrder([&](NodeId node) {
-        if (written && tree.IsChecked(node)) {
-            const std::string line = TextPath(tree, node) + '\n';
-            written = std::fwrite(line.data(), 1, line.size(), out) == line.size();
-        }
+    std::string block;
+    const auto writeBlock = [&] {
+        written = written && std::fwrite(block.data(), 1, block.size(), out) == block.size();
+        block.clear();
+    };
+    WriteSelection(tree, [&](std::string_view line) {
+        block.append(line);
+        block.push_back('\n');
+        if (block.size() >= (1 << 16))
+            writeBlock();
     });
+    writeBlock();
     const int reason = errno;
     if (std::fclose(out) != 0 || !written) {
         std::error_code ignored;
@@ -95,27 +276,67 @@ void WriteSelectionFile(const ComponentTree& tree, const std::string& path)
     }
 }
 
-AppliedSelection ApplySelection(ComponentTree& tree, const std::vector<std::string>& names)
+AppliedSelection AddSelection(ComponentTree& tree, const SavedSelection& saved)
 {
     AppliedSelection applied;
-    tree.ForEachPreOrder([&](NodeId node) {
-        if (tree.IsChecked(node)) {
-            applied.changed.push_back(node);
-            tree.SetChecked(node, false, &applied.changed);
+    const auto unmatched = [&](size_t i) {
+        applied.unmatched.push_back(saved.lines[i]);
+        applied.unmatchedLines.push_back(i < saved.lineNumbers.size() ? saved.lineNumbers[i] : 0);
+    };
+    if (!saved.relative) {
+        NodeIndex index(tree);
+        for (size_t i = 0; i < saved.lines.size(); ++i) {
+            const std::vector<NodeId>& nodes = index.Find(saved.lines[i]);
+            if (nodes.empty())
+                unmatched(i);
+            for (const NodeId node : nodes)
+                if (!tree.IsChecked(node)) {
+                    const CheckWrites writes = MouseFlip(tree, node);
+                    applied.changed.insert(applied.changed.end(), writes.begin(), writes.end());
+                }
         }
-    });
-    NodeIndex index(tree);
-    for (const std::string& name : names) {
-        const std::vector<NodeId>& nodes = index.Find(name);
-        if (nodes.empty())
-            applied.unmatched.push_back(name);
-        for (const NodeId node : nodes)
-            if (!tree.IsChecked(node)) {
-                const CheckWrites writes = MouseFlip(tree, node);
-                applied.changed.insert(applied.changed.end(), writes.begin(), writes.end());
-            }
+        return applied;
+    }
+    PathReader reader(tree);
+    for (size_t i = 0; i < saved.lines.size(); ++i) {
+        const std::string_view line = saved.lines[i];
+        const char mark = line[0];
+        if ((mark != '+' && mark != '=' && mark != '>') || (line.size() > 1 && line[1] != ' ')) {
+            unmatched(i);
+            continue;
+        }
+        const NodeId node = reader.Follow(line.size() > 2 ? line.substr(2) : std::string_view());
+        if (node == kNoNode)
+            unmatched(i);
+        else if (mark == '+')
+            SetSubtree(tree, node, true, &applied.changed);
+        else if (mark == '=' && !tree.IsChecked(node)) {
+            applied.changed.push_back(node);
+            tree.SetChecked(node, true, &applied.changed);
+        }
     }
     return applied;
+}
+
+AppliedSelection ApplySelection(ComponentTree& tree, const SavedSelection& saved)
+{
+    CheckWrites unchecked;
+    tree.ForEachPreOrder([&](NodeId node) {
+        if (tree.IsChecked(node)) {
+            unchecked.push_back(node);
+            tree.SetChecked(node, false, &unchecked);
+        }
+    });
+    AppliedSelection applied = AddSelection(tree, saved);
+    applied.changed.insert(applied.changed.begin(), unchecked.begin(), unchecked.end());
+    return applied;
+}
+
+AppliedSelection ApplySelection(ComponentTree& tree, const std::vector<std::string>& names)
+{
+    SavedSelection saved;
+    saved.lines = names;
+    return ApplySelection(tree, saved);
 }
 
 } // namespace tarnwick

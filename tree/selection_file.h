@@ -3,38 +3,78 @@
 #include "tree/check_propagation.h"
 #include "tree/component_tree.h"
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarnwick {
 
-// A selection file holds the NODE (see node_paths.h) of each checked node, one per line,
-// in tree order: what `tarnwick-cli tree --checked` prints and `--checks-from` reads, and
-// what the window saves and loads.
+// A selection file names the checked nodes of a tree, one line each: what `tarnwick-cli
+// tree --checked` prints and `--checks-from` reads, and what the window saves and loads.
+// Blank lines and lines starting with '#' are skipped, and a CR before a line break is
+// dropped.
+//
+// The file written today starts with kSelectionHeading. Each line after it is a mark, a
+// space and a PATH that names one node from the node named on the line before (the
+// first from the top of the tree): a ".." climbs to the parent, and every other part
+// between the '/'s is a STEP (see node_paths.h) down to a child. The mark "+" checks the
+// node and its whole subtree, "=" the node alone, and ">" only moves there. Nothing else
+// is checked, so the states come back exactly as they were saved, including a checked
+// node over unchecked children, which no click can make. And since a line holds only
+// the steps from the node before, the file grows with the nodes it names, not with
+// their depth.
+//
+// A file without that heading is of the earlier form: one NODE (see node_paths.h) per
+// line, each checked as a click on its box checks it.
+inline constexpr std::string_view kSelectionHeading = "# tarnwick selection 2";
 
 // Lines longer than this are refused: a file without line breaks, such as /dev/zero,
 // must not fill the memory.
 inline constexpr size_t kMaxSelectionLine = size_t{1} << 20;
 
-// The NODE lines of the selection file at path; blank lines and lines starting with '#'
-// are skipped, and a CR before a line break is dropped. Throws Error when the file
-// cannot be read or a line is too long.
-std::vector<std::string> ReadSelectionFile(const std::string& path);
+struct SavedSelection {
+    // Whether the file starts with kSelectionHeading; without it, each line is a NODE.
+    bool relative = false;
+    // The lines that are neither blank nor comments, without their line breaks.
+    std::vector<std::string> lines;
+    // The line of the file each of them was read from, counted from 1.
+    std::vector<size_t> lineNumbers;
+};
 
-// Writes the NODE of every checked node of tree to path. The text goes to a temporary
-// file beside path that then replaces it, so a save that fails leaves the old file whole.
-// Throws Error when it cannot be written.
+// The selection file at path. Throws Error when the file cannot be read, a line is too
+// long, or its heading names a form this program does not know.
+SavedSelection ReadSelectionFile(const std::string& path);
+
+// Hands emit each line of tree's selection as a file of today's form holds it, the
+// heading first, without line breaks.
+void WriteSelection(const ComponentTree& tree, const std::function<void(std::string_view line)>& emit);
+
+// Writes tree's selection to path. The text goes to a temporary file beside path that
+// then replaces it, so a save that fails leaves the old file whole. Throws Error when
+// it cannot be written.
 void WriteSelectionFile(const ComponentTree& tree, const std::string& path);
 
 struct AppliedSelection {
     // The nodes whose marks changed, for a view to repaint.
     CheckWrites changed;
-    // The names that matched no node, in the file's order.
+    // The lines that matched no node, in the file's order, as they are written there: a
+    // NODE, or a mark and a PATH that is read from the line before it.
     std::vector<std::string> unmatched;
+    // The line of the file each of them stands on; 0 for a name not read from a file.
+    std::vector<size_t> unmatchedLines;
 };
 
-// Makes names the tree's selection: every node unchecked, then every node each name
-// matches checked as a click on its box checks it.
+// Adds what saved names to the tree's selection, unchecking nothing: a file of today's
+// form writes the states it holds, as they are; a NODE of the earlier form is checked
+// as a click on its box checks it, on every node of that name. Lines that match nothing
+// are passed over; a PATH after one of them is still read from where it would lead.
+AppliedSelection AddSelection(ComponentTree& tree, const SavedSelection& saved);
+
+// Makes saved the tree's selection: every node unchecked, then saved added.
+AppliedSelection ApplySelection(ComponentTree& tree, const SavedSelection& saved);
+
+// The same for a list of NODEs, each checked as a click on its box checks it.
 AppliedSelection ApplySelection(ComponentTree& tree, const std::vector<std::string>& names);
 
 } // namespace tarnwick

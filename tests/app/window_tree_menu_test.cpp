@@ -20,6 +20,12 @@ using tarnwick::testing::AnsweringDialogs;
 namespace {
 
 using RowPath = QList<int>;
+// Rows and what is done on each.
+using Steps = QList<std::pair<RowPath, QString>>;
+
+// The comment line after the heading of every saved selection.
+const QByteArray kLegend =
+    "# + a node and all below it, = the node alone, > only going there; each from the node before, .. going up\n";
 
 // The demo project's rows in pre-order.
 const QList<RowPath> kRows{{0}, {0, 0}, {0, 0, 0}, {0, 0, 1}, {0, 0, 2}, {0, 0, 2, 0}, {0, 0, 3}, {0, 0, 3, 0}};
@@ -132,6 +138,8 @@ private slots:
     void branchShortcutsCheckAndUncheckWholeBranches();
     void expandAndCollapseAllBelow();
     void selectionRoundTripsThroughTheCli();
+    void savedSelectionLoadsBackExactly_data();
+    void savedSelectionLoadsBackExactly();
     void loadingReportsNamesThatMatchNothing();
 };
 
@@ -266,7 +274,8 @@ void WindowTreeMenuTest::selectionRoundTripsThroughTheCli()
     const QString saved = w.folder.filePath("window.txt");
     w.dialogs.selectionFiles.push_back(saved);
     w.Key({0}, Qt::Key_S, Qt::ControlModifier);
-    QCOMPARE(ReadAll(saved), QByteArray("Demo.veb/Widget.Core/widget.c\nDemo.veb/Widget.Core/widget.h\n"));
+    QCOMPARE(ReadAll(saved),
+             QByteArray("# tarnwick selection 2\n") + kLegend + "+ Demo.veb/Widget.Core/widget.c\n+ ../widget.h\n");
     // The CLI replays it to the same states and writes the same file.
     const std::string project = w.project.toStdString();
     QCOMPARE(CliChecks({"tree", project, "--checks-from", saved.toStdString()}), w.Checks());
@@ -294,6 +303,49 @@ void WindowTreeMenuTest::selectionRoundTripsThroughTheCli()
     QCOMPARE(w.dialogs.unexpectedQuestions, 0);
 }
 
+void WindowTreeMenuTest::savedSelectionLoadsBackExactly_data()
+{
+    // Each step: the row, and what is done there: "click", "space", "check" or "uncheck"
+    // (the branch items, through their shortcuts).
+    QTest::addColumn<Steps>("steps");
+    // Widget.Core alone: saved and loaded, its files stay unchecked, so a copy stays one file.
+    QTest::newRow("space bar on a component") << Steps{{{0, 0}, "space"}};
+    QTest::newRow("clicks") << Steps{{{0, 0, 0}, "click"}, {{0, 0, 3}, "click"}};
+    QTest::newRow("space bar below a click") << Steps{{{0}, "click"}, {{0, 0, 2, 0}, "space"}, {{0, 0}, "space"}};
+    QTest::newRow("branch items") << Steps{{{0, 0}, "check"}, {{0, 0, 2}, "uncheck"}, {{0, 0, 1}, "space"}};
+}
+
+void WindowTreeMenuTest::savedSelectionLoadsBackExactly()
+{
+    QFETCH(Steps, steps);
+    Window w;
+    for (const auto& [rows, action] : steps) {
+        if (action == "click")
+            w.ClickBox(rows);
+        else if (action == "space")
+            w.Key(rows, Qt::Key_Space);
+        else
+            w.Key(rows, Qt::Key_K, action == "check" ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
+    }
+    const QString checks = w.Checks();
+    const QString marks = w.Marks();
+    const QString file = w.folder.filePath("saved.txt");
+    w.dialogs.selectionFiles.push_back(file);
+    w.Key({0}, Qt::Key_S, Qt::ControlModifier);
+    // Something else in between, which the load replaces.
+    w.ClickBox({0});
+    w.dialogs.selectionFiles.push_back(file);
+    QSignalSpy changes(&w.form.Model(), &QAbstractItemModel::dataChanged);
+    const QString before = w.Marks();
+    w.Key({0}, Qt::Key_L, Qt::ControlModifier);
+    QCOMPARE(w.Checks(), checks);
+    QCOMPARE(w.Marks(), marks);
+    QCOMPARE(Unrepainted(w, before, changes), QStringList());
+    QCOMPARE(w.dialogs.errors, QStringList());
+    // The command line reads it to the same states.
+    QCOMPARE(CliChecks({"tree", w.project.toStdString(), "--checks-from", file.toStdString()}), checks);
+}
+
 void WindowTreeMenuTest::loadingReportsNamesThatMatchNothing()
 {
     Window w;
@@ -309,6 +361,20 @@ void WindowTreeMenuTest::loadingReportsNamesThatMatchNothing()
     QCOMPARE(w.Checks(), QStringLiteral("...x...."));
     QCOMPARE(w.dialogs.errors,
              QStringList{"2 names in " + file + " matched no node, the first: Demo.veb/Widget.Core/gone.c"});
+
+    // A saved line is told by its number too, as its path starts from the line before.
+    const QString saved = w.folder.filePath("saved.txt");
+    QFile savedOut(saved);
+    QVERIFY(savedOut.open(QIODevice::WriteOnly));
+    savedOut.write("# tarnwick selection 2\n= Demo.veb/Widget.Core/gone.c\n+ ../widget.h\n");
+    savedOut.close();
+    w.dialogs.selectionFiles.push_back(saved);
+    w.Key({0}, Qt::Key_L, Qt::ControlModifier);
+    QCOMPARE(w.Checks(), QStringLiteral("...x...."));
+    QCOMPARE(w.dialogs.errors.size(), 2);
+    QCOMPARE(w.dialogs.errors.back(),
+             "1 name in " + saved + " matched no node, the first: = Demo.veb/Widget.Core/gone.c (line 2)");
+    w.dialogs.errors.removeLast();
 
     // A file that cannot be read changes nothing, nor does a named pipe, which would wait
     // for a writer for ever; a cancel asks nothing more.
