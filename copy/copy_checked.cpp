@@ -91,7 +91,7 @@ private:
     {
         std::deque<Batch> window; // references stay valid as it grows at the back and shrinks at the front
         std::deque<Batch*> queue;
-        std::unordered_set<std::string> targetsInFlight; // in letter case folded
+        std::unordered_set<size_t> targetsInFlight; // hashed, in letter case folded
         std::mutex mutex;
         std::condition_variable workToDo, frontDone;
         bool finished = false;
@@ -143,7 +143,7 @@ private:
                     }
                 }
                 for (const CopyStep& step : front.steps)
-                    targetsInFlight.erase(UpperCase(step.target));
+                    targetsInFlight.erase(step.foldedTarget);
                 lock.unlock();
                 for (size_t i = 0; i < front.steps.size(); ++i) {
                     ReportProgress(front.steps[i].source);
@@ -155,7 +155,7 @@ private:
             }
         };
         std::vector<CopyStep> pending;
-        std::unordered_set<std::string> pendingTargets;
+        std::unordered_set<size_t> pendingTargets;
         const auto dispatch = [&](std::unique_lock<std::mutex>& lock) {
             if (pending.empty())
                 return;
@@ -184,13 +184,13 @@ private:
             // A target met again waits for its earlier copy: the later one must win, and
             // finds the target up to date when both have the same source. Letter case is
             // folded, as the destination may ignore it.
-            std::string folded = UpperCase(step.target);
+            const size_t folded = step.foldedTarget;
             if (targetsInFlight.count(folded) > 0 || pendingTargets.count(folded) > 0) {
                 dispatch(lock);
                 while (!window.empty())
                     emitDone(lock, true);
             }
-            pendingTargets.insert(std::move(folded));
+            pendingTargets.insert(folded);
             pending.push_back(step);
             // This thread alone logs each file as soon as it is copied.
             if (ownThread || pending.size() >= kBatch)
@@ -247,14 +247,14 @@ private:
     Outcome CopyOne(const CopyStep& walked, const FileCopyControl& control)
     {
         CopyDecision decision = judge_.Judge(walked);
-        Outcome outcome = Write(decision, control);
-        if (decision.step.source != walked.source)
-            outcome.found = std::move(decision.step);
+        Outcome outcome = Write(decision, walked, control);
+        outcome.found = std::move(decision.found);
         return outcome;
     }
 
-    Outcome Write(CopyDecision& decision, const FileCopyControl& control)
+    Outcome Write(CopyDecision& decision, const CopyStep& walked, const FileCopyControl& control)
     {
+        const CopyStep& step = decision.Step(walked);
         switch (decision.action) {
         case PlannedAction::Same:
             return {Outcome::Kind::Copied, {}, {}};
@@ -269,12 +269,12 @@ private:
             break;
         }
         const FolderHandle folder = decision.folder.get();
-        const FileCopyResult result = WriteOpenedFile(decision.input.get(), decision.source, folder,
-                                                      decision.step.fileName, decision.replace, control);
+        const FileCopyResult result =
+            WriteOpenedFile(decision.input.get(), decision.source, folder, step.fileName, decision.replace, control);
         switch (result.status) {
         case FileCopyStatus::Copied:
             // The first write into a folder: what a run killed part-way left in it goes.
-            if (FirstWriteInto(decision.step.relativeFolder))
+            if (FirstWriteInto(step.relativeFolder))
                 RemoveStaleTemporaries(folder);
             return {Outcome::Kind::Copied, {}, {}};
         case FileCopyStatus::Unchanged:

@@ -15,13 +15,13 @@ std::string ProjectFolderOf(const ComponentTree& tree)
     return first == kNoNode ? std::string() : ExtractFilePath(tree.Path(first));
 }
 
-CopyDecision Settled(CopyDecision decision, PlannedAction action, std::string reason)
+CopyDecision Settled(CopyDecision& decision, PlannedAction action, std::string reason)
 {
     decision.action = action;
     decision.reason = std::move(reason);
     decision.folder = {};
     decision.input = {};
-    return decision;
+    return std::move(decision);
 }
 
 } // namespace
@@ -64,47 +64,37 @@ bool CopyJudge::OpenedOutside(FileHandle file, const std::string& path)
     return real.empty() || !RealPathInside(real, projectReal_);
 }
 
-bool CopyJudge::SeenInOtherCase(const std::string& target)
-{
-    const size_t folded = std::hash<std::string>()(UpperCase(target));
-    const size_t exact = std::hash<std::string>()(target);
-    std::lock_guard lock(mutex_);
-    const auto [seen, first] = targetsSeen_.try_emplace(folded, exact);
-    return !first && seen->second != exact;
-}
-
 CopyDecision CopyJudge::Judge(const CopyStep& walked)
 {
     CopyDecision decision;
-    const FoundSource found = FindSource(
+    FoundSource found = FindSource(
         walked, [this](const std::string& path) { return Resolve(path); }, chosenFolder_, projectFolderLength_);
-    decision.step = found.found ? *found.found : walked;
-    const CopyStep& step = decision.step;
+    // Only the decision's own copy of a step found in other case is kept: step refers to
+    // it, or to walked, until the decision is handed back.
+    decision.found = std::move(found.found);
+    const CopyStep& step = decision.Step(walked);
     if (!step.inside)
-        return Settled(std::move(decision), PlannedAction::Refused, "the target would lie outside the chosen folder");
-    const bool seenInOtherCase = SeenInOtherCase(step.target);
+        return Settled(decision, PlannedAction::Refused, "the target would lie outside the chosen folder");
     if (found.error != 0)
-        return Settled(std::move(decision), IsNotFound(found.error) ? PlannedAction::Missing : PlannedAction::Failed,
+        return Settled(decision, IsNotFound(found.error) ? PlannedAction::Missing : PlannedAction::Failed,
                        ErrorText(found.error));
     if (!IsRegularFile(found.info))
-        return Settled(std::move(decision), PlannedAction::Failed,
+        return Settled(decision, PlannedAction::Failed,
                        IsFolder(found.info) ? ErrorText(kErrorIsAFolder) : "not a regular file");
     decision.source = found.info;
 
     DestinationRoot::Folder folder = Root(false).Open(step.relativeFolder, false);
     if (folder.throughLink)
-        return Settled(std::move(decision), PlannedAction::Refused,
-                       "a symbolic link stands on the way into the chosen folder");
+        return Settled(decision, PlannedAction::Refused, "a symbolic link stands on the way into the chosen folder");
     if (!folder.fd && !IsNotFound(folder.error))
-        return Settled(std::move(decision), PlannedAction::Failed, ErrorText(folder.error));
+        return Settled(decision, PlannedAction::Failed, ErrorText(folder.error));
     decision.folder = std::move(folder.fd);
 
     if (options_.refuseOutsideSources) {
         if (const int error = OpenForReading(step.source, decision.input); error != 0)
-            return Settled(std::move(decision), PlannedAction::Failed, ErrorText(error));
+            return Settled(decision, PlannedAction::Failed, ErrorText(error));
         if (OpenedOutside(decision.input.get(), step.source))
-            return Settled(std::move(decision), PlannedAction::Refused,
-                           "its real path leads outside the project folder");
+            return Settled(decision, PlannedAction::Refused, "its real path leads outside the project folder");
     }
 
     TargetLook target{TargetKind::Absent};
@@ -127,17 +117,17 @@ CopyDecision CopyJudge::Judge(const CopyStep& walked)
     // other case than an earlier one of the run is found under that one's name: replacing
     // it would leave one file where the log shows two. The same source named twice so
     // finds its copy up to date instead.
-    if (target.kind == TargetKind::Differs && seenInOtherCase && decision.folder &&
+    if (target.kind == TargetKind::Differs && walked.targetMetInOtherCase && decision.folder &&
         !HasEntryNamed(decision.folder.get(), step.fileName))
-        return Settled(std::move(decision), PlannedAction::Refused,
+        return Settled(decision, PlannedAction::Refused,
                        "the destination ignores letter case, and another file of this copy has that name");
     switch (target.kind) {
     case TargetKind::Folder:
     case TargetKind::Unknown:
-        return Settled(std::move(decision), PlannedAction::Failed, ErrorText(target.error));
+        return Settled(decision, PlannedAction::Failed, ErrorText(target.error));
     case TargetKind::SameFile:
     case TargetKind::Unchanged:
-        return Settled(std::move(decision), PlannedAction::Same, {});
+        return Settled(decision, PlannedAction::Same, {});
     case TargetKind::Differs:
         decision.action = PlannedAction::Overwrite;
         decision.replace = true;
@@ -151,13 +141,12 @@ CopyDecision CopyJudge::Judge(const CopyStep& walked)
         // In the project folder itself every file is its own target: one that is not is
         // another file of the project, reached through a ".." past a link.
         if (destinationIsProject_ || sources_.HoldsTarget(decision.folder.get(), step.fileName))
-            return Settled(std::move(decision), PlannedAction::Refused,
-                           "the target is a source file of the open project");
+            return Settled(decision, PlannedAction::Refused, "the target is a source file of the open project");
     }
 
     if (!decision.input) {
         if (const int error = OpenForReading(step.source, decision.input); error != 0)
-            return Settled(std::move(decision), PlannedAction::Failed, ErrorText(error));
+            return Settled(decision, PlannedAction::Failed, ErrorText(error));
     }
     if (!options_.refuseOutsideSources && mode_ == Mode::DryRun && OpenedOutside(decision.input.get(), step.source)) {
         decision.action = PlannedAction::Outside;
@@ -172,10 +161,10 @@ CopyDecision CopyJudge::Judge(const CopyStep& walked)
         // Made only now that there is a file to put in it.
         DestinationRoot::Folder made = Root(true).Open(step.relativeFolder, true);
         if (made.throughLink)
-            return Settled(std::move(decision), PlannedAction::Refused,
+            return Settled(decision, PlannedAction::Refused,
                            "a symbolic link stands on the way into the chosen folder");
         if (!made.fd)
-            return Settled(std::move(decision), PlannedAction::Failed, ErrorText(made.error));
+            return Settled(decision, PlannedAction::Failed, ErrorText(made.error));
         decision.folder = std::move(made.fd);
     }
     return decision;

@@ -4,8 +4,8 @@
 #include "copy/copy_plan.h"
 #include "copy/copy_steps.h"
 #include "copy/destination_root.h"
-#include "platform/file_system.h"
 #include "copy/project_sources.h"
+#include "platform/file_system.h"
 #include "reader/paths.h"
 
 #include <atomic>
@@ -19,12 +19,15 @@ namespace tarnwick {
 // What a copy does with one checked node's file, decided before anything is written.
 struct CopyDecision {
     PlannedAction action = PlannedAction::Refused;
-    std::string reason;   // why, for all but New, Overwrite and Same
-    CopyStep step;        // where it goes, as found on disk
-    FileStatus source{};  // the source's status, once found
-    UniqueFolder folder;  // for a copy: the target folder, made if it was missing
-    UniqueFile input;     // for a copy: the source, opened, and checked as opened
-    bool replace = false; // something has the target's name already
+    std::string reason;            // why, for all but New, Overwrite and Same
+    std::optional<CopyStep> found; // where it goes, when found in other letter case
+    FileStatus source{};           // the source's status, once found
+    UniqueFolder folder;           // for a copy: the target folder, made if it was missing
+    UniqueFile input;              // for a copy: the source, opened, and checked as opened
+    bool replace = false;          // something has the target's name already
+
+    // Where the file goes: as walked, or as found on disk.
+    const CopyStep& Step(const CopyStep& walked) const { return found ? *found : walked; }
 
     // Whether the file is to be written: new, over an older one, or from outside.
     bool Writes() const
@@ -44,13 +47,12 @@ public:
 
     CopyJudge(const ComponentTree& tree, const std::string& chosenFolder, const CopyOptions& options, Mode mode);
 
+    // The decision for walked, which must outlive it.
     CopyDecision Judge(const CopyStep& walked);
 
 private:
     std::string Resolve(const std::string& path);
     bool OpenedOutside(FileHandle file, const std::string& path);
-    // Whether the run met target before in other letter case; notes it.
-    bool SeenInOtherCase(const std::string& target);
 
     const CopyOptions& options_;
     const Mode mode_;
@@ -71,8 +73,6 @@ private:
     CaseInsensitiveResolver resolver_;
     // A dry run: the source each target would hold by then.
     std::unordered_map<std::string, FileStatus> plannedTargets_;
-    // Every target judged so far, hashed: in letter case folded, and as written.
-    std::unordered_map<size_t, size_t> targetsSeen_;
 };
 
 } // namespace tarnwick

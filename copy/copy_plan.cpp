@@ -38,8 +38,8 @@ std::vector<PlannedCopy> PlanCopy(const ComponentTree& tree, const std::string& 
     CopyJudge judge(tree, chosenFolder, options, CopyJudge::Mode::DryRun);
     ForEachCopyStep(tree, chosenFolder, [&](const CopyStep& walked) {
         CopyDecision decision = judge.Judge(walked);
-        plan.push_back({decision.action, std::move(decision.step.source), std::move(decision.step.target),
-                        std::move(decision.reason)});
+        const CopyStep& step = decision.Step(walked);
+        plan.push_back({decision.action, step.source, step.target, std::move(decision.reason)});
     });
     return plan;
 }

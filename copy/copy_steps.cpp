@@ -1,9 +1,12 @@
 #include "copy/copy_steps.h"
 
+#include "reader/ascii_text.h"
 #include "reader/paths.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 namespace tarnwick {
 
@@ -42,6 +45,47 @@ bool NormalRelativeFolder(std::string_view text, std::string& relative)
         relative.pop_back();
     return relative != ".." && relative.rfind(std::string("..") + kPathSeparator, 0) != 0;
 }
+
+// The targets a walk has met, by the hash of their text with letter case folded: the hash
+// of their text as written. An open-addressed table, as the walk meets every step and
+// the table must cost it next to nothing.
+class TargetHistory {
+public:
+    // Whether a target with the same folded hash but another exact one was met before;
+    // notes this one.
+    bool MetInOtherCase(size_t folded, size_t exact)
+    {
+        if (2 * (used_ + 1) > slots_.size())
+            Grow();
+        const size_t key = folded | 1; // 0 marks an empty slot
+        for (size_t i = key & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+            if (slots_[i].first == 0) {
+                slots_[i] = {key, exact};
+                ++used_;
+                return false;
+            }
+            if (slots_[i].first == key)
+                return slots_[i].second != exact;
+        }
+    }
+
+private:
+    void Grow()
+    {
+        std::vector<std::pair<size_t, size_t>> old(std::max<size_t>(64, 2 * slots_.size()));
+        old.swap(slots_);
+        for (const auto& [key, exact] : old)
+            if (key != 0)
+                for (size_t i = key & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1))
+                    if (slots_[i].first == 0) {
+                        slots_[i] = {key, exact};
+                        break;
+                    }
+    }
+
+    std::vector<std::pair<size_t, size_t>> slots_;
+    size_t used_ = 0;
+};
 
 } // namespace
 
@@ -89,9 +133,16 @@ void ForEachCopyStep(const ComponentTree& tree, const std::string& chosenFolder,
                      const std::function<void(const CopyStep&)>& visit)
 {
     const size_t projectFolderLength = ProjectFolderLength(tree);
+    // Hashes only: a rare false match costs one look at a folder's listing.
+    TargetHistory history;
     tree.ForEachPreOrder([&](NodeId node) {
-        if (tree.IsChecked(node) && tree.HasPayload(node))
-            visit(MakeCopyStep(node, tree.Path(node), chosenFolder, projectFolderLength));
+        if (!tree.IsChecked(node) || !tree.HasPayload(node))
+            return;
+        CopyStep step = MakeCopyStep(node, tree.Path(node), chosenFolder, projectFolderLength);
+        step.foldedTarget = FoldedHash(step.target);
+        step.targetMetInOtherCase =
+            history.MetInOtherCase(step.foldedTarget, std::hash<std::string_view>()(step.target));
+        visit(step);
     });
 }
 

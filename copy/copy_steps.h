@@ -18,6 +18,10 @@ struct CopyStep {
     std::string relativeFolder; // below the chosen folder, lexically normal, "" for itself
     std::string fileName;
     bool inside; // false: the target's text leads out of the chosen folder
+    // An earlier step of the walk has a target that differs from this one's only in
+    // letter case, which is the same file where the destination ignores case.
+    bool targetMetInOtherCase = false;
+    size_t foldedTarget = 0; // a hash of the target with letter case folded
 };
 
 // The chosen folder with one separator appended, whatever it ends with.
@@ -45,7 +49,8 @@ FoundSource FindSource(const CopyStep& walked, const std::function<std::string(c
 size_t ProjectFolderLength(const ComponentTree& tree);
 
 // Calls visit for every checked node that has a payload, in pre-order, with where its
-// file goes: below chosenFolder at its folder relative to the project folder.
+// file goes: below chosenFolder at its folder relative to the project folder, and
+// whether an earlier one's target differs from it only in letter case.
 void ForEachCopyStep(const ComponentTree& tree, const std::string& chosenFolder,
                      const std::function<void(const CopyStep&)>& visit);
 

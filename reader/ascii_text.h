@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -26,6 +29,27 @@ constexpr bool EqualsUpperCased(std::string_view text, std::string_view upper)
         if (UpperCaseLetter(text[i]) != upper[i])
             return false;
     return true;
+}
+
+// A hash of text with letter case folded: texts that differ only in case hash alike (and
+// so do a few others, as bit 5 of every byte is dropped, which costs a caller that
+// checks a match exactly nothing). Eight bytes a step, as copies hash every target.
+inline size_t FoldedHash(std::string_view text)
+{
+    constexpr uint64_t kCaseBits = 0x2020202020202020u;
+    constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
+    uint64_t hash = text.size() * kMultiplier;
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, text.data() + i, 8);
+        hash = (hash ^ (word & ~kCaseBits)) * kMultiplier;
+        hash ^= hash >> 29;
+    }
+    uint64_t tail = 0;
+    std::memcpy(&tail, text.data() + i, text.size() - i);
+    hash = (hash ^ (tail & ~kCaseBits)) * kMultiplier;
+    return static_cast<size_t>(hash ^ (hash >> 32));
 }
 
 // Folders in project text are separated by backslashes; in paths, by slashes.
