@@ -15,7 +15,9 @@
 #
 # Usage: bench/linux_copy.sh [RUNS]   (default 5)
 # BUILD_DIR picks the build (default build/); TARNWICK_CLI, when set, names another
-# tarnwick-cli to measure, describe_folder still coming from the build.
+# tarnwick-cli to measure, describe_folder still coming from the build. TARNWICK_BASELINE,
+# when set, names an earlier tarnwick-cli to measure in the same runs, taking its turn
+# beside the others, so that a change is judged against it on the same machine and day.
 # The package and its unpacked sources are kept in ${TARNWICK_BENCH_CACHE:-~/.cache/tarnwick-bench}.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -79,6 +81,11 @@ fi
 
 work=$(mktemp -d)
 tools=(tarnwick cp rsync)
+baseline=${TARNWICK_BASELINE:-}
+if [ -n "$baseline" ]; then
+    [ -x "$baseline" ] || die "TARNWICK_BASELINE is no program: $baseline"
+    tools=(tarnwick baseline cp rsync)
+fi
 outputs=()
 for tool in "${tools[@]}"; do outputs+=("$cache/out-$tool"); done
 cleanup() { rm -rf "$work" "${outputs[@]}"; }
@@ -120,9 +127,11 @@ avail=$(df --output=avail -B1 "$cache" | tail -n 1)
 [ "$avail" -gt $((bytes * 13 / 10 * ${#tools[@]})) ] ||
     die "$cache has $avail bytes free, too few for ${#tools[@]} copies of $bytes bytes"
 
-run_tarnwick() {
+run_tarnwick() { copy_with "$cli" "$1"; }
+run_baseline() { copy_with "$baseline" "$1"; }
+copy_with() {
     local status=0
-    "$cli" copy "$project" "$1" --check linux.veb > /dev/null 2> "$work/tarnwick.err" || status=$?
+    "$1" copy "$project" "$2" --check linux.veb > /dev/null 2> "$work/tarnwick.err" || status=$?
     # Exit status 1 says some file was not copied; the comparison of the outputs tells
     # whether any of the listed ones was.
     [ "$status" -le 1 ] || { cat "$work/tarnwick.err" >&2; return "$status"; }
@@ -181,5 +190,10 @@ for phase in fresh update; do
     row "$label: rsync -a --files-from" "$(seconds "$r")"
     row "$label: ratio tarnwick / cp" "$(ratio "$t" "$c")"
     row "$label: ratio tarnwick / rsync" "$(ratio "$t" "$r")"
+    if [ -n "$baseline" ]; then
+        b=$(medianOf baseline "$phase")
+        row "$label: baseline tarnwick-cli copy" "$(seconds "$b")"
+        row "$label: ratio baseline / cp" "$(ratio "$b" "$c")"
+    fi
 done
 note "took $(($(date +%s) - began)) s"
