@@ -2,7 +2,8 @@
 
 #include "app/about_settings.h"
 #include "app/dialogs.h"
-#include "app/look.h"
+#include "app/pixel_layout.h"
+#include "app/program_resources.h"
 #include "app/unit1.h"
 #include "ui_about.h"
 

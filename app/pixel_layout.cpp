@@ -1,4 +1,4 @@
-#include "app/look.h"
+#include "app/pixel_layout.h"
 
 #include <QFontDatabase>
 #include <QProxyStyle>
@@ -6,20 +6,11 @@
 
 #include <memory>
 
-// The resources live in a static library; referring to their initialiser keeps them linked.
-static void InitTarnwickResources() { Q_INIT_RESOURCE(tarnwick); }
-
 namespace tarnwick {
 
 namespace {
 
 constexpr int kLayoutPointSize = 8;
-
-void EnsureResources()
-{
-    static const bool done = (InitTarnwickResources(), true);
-    (void)done;
-}
 
 // The desktop's style, except for group boxes, which Qt's "Windows" style lays out and
 // draws with the title centred on the frame's top line and the line broken behind it.
@@ -56,21 +47,6 @@ QFont LayoutFont(const QString& family)
         QFontDatabase::hasFamily(family) ? QFont(family) : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     font.setPointSize(kLayoutPointSize);
     return font;
-}
-
-QIcon ProgramIconSet()
-{
-    EnsureResources();
-    QIcon icon;
-    for (const int size : {16, 32, 48, 64, 128})
-        icon.addFile(QStringLiteral(":/tarnwick/tarnwick-%1.png").arg(size), QSize(size, size));
-    return icon;
-}
-
-QPixmap AboutPicture()
-{
-    EnsureResources();
-    return QPixmap(QStringLiteral(":/tarnwick/about.jpg"));
 }
 
 FramedGroupBox::FramedGroupBox(QWidget* parent) : QGroupBox(parent)

@@ -2,8 +2,6 @@
 
 #include <QFont>
 #include <QGroupBox>
-#include <QIcon>
-#include <QPixmap>
 
 namespace tarnwick {
 
@@ -11,12 +9,6 @@ namespace tarnwick {
 // missing, the desktop's own sans serif at the same size keeps the texts inside their
 // controls.
 QFont LayoutFont(const QString& family);
-
-// The program's icon, in every size it comes in.
-QIcon ProgramIconSet();
-
-// The About box's picture.
-QPixmap AboutPicture();
 
 // A group box whose title sits on the top line of its frame, in a gap of the line, as the
 // window was laid out for: its buttons are placed in pixels just below that line. Some

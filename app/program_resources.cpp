@@ -1,0 +1,33 @@
+#include "app/program_resources.h"
+
+// The resources live in a static library; referring to their initialiser keeps them linked.
+static void InitTarnwickResources() { Q_INIT_RESOURCE(tarnwick); }
+
+namespace tarnwick {
+
+namespace {
+
+void EnsureResources()
+{
+    static const bool done = (InitTarnwickResources(), true);
+    (void)done;
+}
+
+} // namespace
+
+QIcon ProgramIconSet()
+{
+    EnsureResources();
+    QIcon icon;
+    for (const int size : {16, 32, 48, 64, 128})
+        icon.addFile(QStringLiteral(":/tarnwick/tarnwick-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+QPixmap AboutPicture()
+{
+    EnsureResources();
+    return QPixmap(QStringLiteral(":/tarnwick/about.jpg"));
+}
+
+} // namespace tarnwick
