@@ -29,7 +29,8 @@ CopyDecision Settled(CopyDecision& decision, PlannedAction action, std::string r
 CopyJudge::CopyJudge(const ComponentTree& tree, const std::string& chosenFolder, const CopyOptions& options, Mode mode)
     : options_(options), mode_(mode), chosenFolder_(chosenFolder), projectFolderLength_(ProjectFolderLength(tree)),
       projectReal_(RealPath(ProjectFolderOf(tree))),
-      destinationIsProject_(!projectReal_.empty() && RealPath(chosenFolder) == projectReal_), root_(chosenFolder),
+      destinationIsProject_(!projectReal_.empty() && RealPath(chosenFolder) == projectReal_),
+      ignoresLetterCase_(mode == Mode::DryRun && IgnoresLetterCase(chosenFolder)), root_(chosenFolder),
       currentRoot_(&root_), sources_(tree, [this](const std::string& path) { return Resolve(path); })
 {}
 
@@ -100,27 +101,35 @@ CopyDecision CopyJudge::Judge(const CopyStep& walked)
     TargetLook target{TargetKind::Absent};
     if (decision.folder)
         target = LookAtTarget(decision.folder.get(), step.fileName, decision.source);
+    bool plannedUnderOtherName = false;
+    std::string plannedKey;
     if (mode_ == Mode::DryRun) {
         // A node met again in a shared part is judged against what the run wrote there
-        // moments before, not against the disk.
+        // moments before, not against the disk; where the destination ignores letter
+        // case, so is one named in other case.
+        plannedKey = ignoresLetterCase_ ? UpperCase(step.target) : step.target;
         std::lock_guard lock(mutex_);
-        const auto earlier = plannedTargets_.find(step.target);
+        const auto earlier = plannedTargets_.find(plannedKey);
         if (earlier != plannedTargets_.end()) {
-            const bool same = SameSizeAndTime(decision.source, earlier->second) ||
-                              IdentityOf(decision.source) == IdentityOf(earlier->second);
+            const FileStatus& held = earlier->second.source;
+            const bool same = SameSizeAndTime(decision.source, held) || IdentityOf(decision.source) == IdentityOf(held);
             target = {same ? TargetKind::Unchanged : TargetKind::Differs};
+            plannedUnderOtherName = earlier->second.target != step.target;
         }
-        if (target.kind != TargetKind::Folder && target.kind != TargetKind::Unknown)
-            plannedTargets_.insert_or_assign(step.target, decision.source);
     }
     // Where the destination ignores letter case (FAT, exFAT, Windows), a target named in
     // other case than an earlier one of the run is found under that one's name: replacing
     // it would leave one file where the log shows two. The same source named twice so
     // finds its copy up to date instead.
-    if (target.kind == TargetKind::Differs && walked.targetMetInOtherCase && decision.folder &&
-        !HasEntryNamed(decision.folder.get(), step.fileName))
+    if (target.kind == TargetKind::Differs && walked.targetMetInOtherCase &&
+        (mode_ == Mode::DryRun ? plannedUnderOtherName
+                               : decision.folder && !HasEntryNamed(decision.folder.get(), step.fileName)))
         return Settled(decision, PlannedAction::Refused,
                        "the destination ignores letter case, and another file of this copy has that name");
+    if (mode_ == Mode::DryRun && target.kind != TargetKind::Folder && target.kind != TargetKind::Unknown) {
+        std::lock_guard lock(mutex_);
+        plannedTargets_.insert_or_assign(std::move(plannedKey), Planned{step.target, decision.source});
+    }
     switch (target.kind) {
     case TargetKind::Folder:
     case TargetKind::Unknown:

@@ -60,6 +60,7 @@ private:
     const size_t projectFolderLength_;
     const std::string projectReal_;
     const bool destinationIsProject_;
+    const bool ignoresLetterCase_; // a dry run's: the destination's file system
     const DestinationRoot& Root(bool create);
 
     DestinationRoot root_;
@@ -72,7 +73,12 @@ private:
     std::mutex mutex_; // for the members below
     CaseInsensitiveResolver resolver_;
     // A dry run: the source each target would hold by then.
-    std::unordered_map<std::string, FileStatus> plannedTargets_;
+    // By target, in letter case folded where the destination ignores it.
+    struct Planned {
+        std::string target;
+        FileStatus source;
+    };
+    std::unordered_map<std::string, Planned> plannedTargets_;
 };
 
 } // namespace tarnwick

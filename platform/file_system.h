@@ -119,6 +119,12 @@ std::string RealPathOf(FileHandle file);
 // system's error code.
 int IdentityAt(FolderHandle folder, const std::string& name, FileIdentity& identity);
 
+// Whether the file system that holds folder (or the nearest folder above it that exists)
+// ignores letter case, as FAT, exFAT and Windows' own do. Told from a name listed there
+// that is found in other case too, or where the folder lists no such name, from the
+// kind of file system; false when it cannot be told.
+bool IgnoresLetterCase(const std::string& folder);
+
 // Whether folder lists an entry by exactly this name, letter case included.
 bool HasEntryNamed(FolderHandle folder, const std::string& name);
 

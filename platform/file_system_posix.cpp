@@ -1,9 +1,14 @@
 #include "platform/file_system.h"
 
+#include <algorithm>
 #include <climits>
 #include <dirent.h>
 #include <fcntl.h>
 #include <system_error>
+#include <vector>
+#if defined(__linux__)
+#include <sys/vfs.h>
+#endif
 #include <unistd.h>
 
 namespace tarnwick {
@@ -90,6 +95,45 @@ bool HasEntryNamed(int folder, const std::string& name)
         }
     ::closedir(listing);
     return found;
+}
+
+bool IgnoresLetterCase(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path level = fs::absolute(folder, ec);
+    while (!ec && !fs::is_directory(level, ec) && level.has_relative_path()) {
+        level = level.parent_path();
+        ec.clear();
+    }
+    if (ec)
+        return false;
+    const auto swapCase = [](std::string name) {
+        for (char& ch : name)
+            ch = ch >= 'a' && ch <= 'z'   ? static_cast<char>(ch - 32)
+                 : ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + 32)
+                                          : ch;
+        return name;
+    };
+    std::vector<std::string> names;
+    for (fs::directory_iterator entry(level, ec), end; !ec && entry != end && names.size() < 4096; entry.increment(ec))
+        names.push_back(entry->path().filename().string());
+    for (const std::string& name : names) {
+        const std::string swapped = swapCase(name);
+        if (swapped == name || std::find(names.begin(), names.end(), swapped) != names.end())
+            continue;
+        FileStatus info{};
+        return StatusOfLink((level / swapped).string(), info) == 0;
+    }
+#if defined(__linux__)
+    // Nothing there to ask: the kernel's own FAT and exFAT say who they are.
+    struct statfs kind {};
+    constexpr long kMsdos = 0x4d44;
+    constexpr long kExfat = 0x2011BAB0;
+    return ::statfs(level.c_str(), &kind) == 0 && (kind.f_type == kMsdos || kind.f_type == kExfat);
+#else
+    return false;
+#endif
 }
 
 namespace {

@@ -130,6 +130,13 @@ bool HasEntryNamed(FolderHandle folder, const std::string& name)
     return NarrowText(entry.cFileName) == name;
 }
 
+bool IgnoresLetterCase(const std::string&)
+{
+    // Windows' file systems ignore letter case unless a folder is set to heed it, which
+    // is rare enough that a dry run takes the common case.
+    return true;
+}
+
 namespace {
 FileSystemFallbacks forcedFallbacks;
 }

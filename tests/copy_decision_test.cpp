@@ -248,6 +248,18 @@ INSTANTIATE_TEST_SUITE_P(Situations, CopyDecisionTest, testing::ValuesIn(kSituat
                              return name;
                          });
 
+TEST(LetterCaseTest, TheTemporaryFolderIsToldAsItsSystemTreatsCase)
+{
+    test::TempFolder folder;
+    folder.Write("Name.c", "x");
+#ifdef _WIN32
+    const bool ignores = true;
+#else
+    const bool ignores = false; // the file systems tests run on heed letter case
+#endif
+    EXPECT_EQ(IgnoresLetterCase(folder.text() + "not/made/yet"), ignores);
+}
+
 TEST(StoredTimeTest, CoarseTimesOfFatAndExfatStandForTheSource)
 {
     constexpr int64_t second = 1'000'000'000;

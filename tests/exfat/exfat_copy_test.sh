@@ -53,9 +53,14 @@ ls -a "$mnt/out/Core/Em" | grep -q tarnwick && fail "a temporary file was left: 
 "$cli" copy "$proj/p.veb" "$mnt/out" --dry-run --check p.veb/Core > "$work/dry.log" 2> /dev/null || true
 grep $'\t' "$work/dry.log" | grep -v -q '^same' && { cat "$work/dry.log"; fail "a second run would copy again"; }
 
+# The dry run into a fresh folder on the stick sees it too, as the copy will.
+"$cli" copy "$proj/p.veb" "$mnt/fresh" --dry-run --check p.veb > "$work/dry-both.log" 2> /dev/null || true
+grep -q $'^refused\t'"$proj/Core/Em/case.c" "$work/dry-both.log" ||
+  { cat "$work/dry-both.log"; fail "the dry run does not refuse case.c"; }
+
 status=0
 "$cli" copy "$proj/p.veb" "$mnt/out" --check p.veb > "$work/both.log" 2> "$work/both.err" || status=$?
 [ "$status" -eq 1 ] || { cat "$work/both.log" "$work/both.err"; fail "case.c over Case.c exited $status, not 1"; }
 grep -q "Error in coping $proj/Core/Em/case.c" "$work/both.log" || { cat "$work/both.log"; fail "case.c was not refused"; }
 cmp -s "$proj/Core/Em/Case.c" "$mnt/out/Core/Em/Case.c" || fail "Case.c lost its content"
-echo "exFAT: copied, up to date on a second run, a name in other letter case refused"
+echo "exFAT: copied, up to date on a second run, a name in other letter case refused by the copy and its dry run"
