@@ -61,13 +61,12 @@ private:
 // of names in tree order shares most of them.
 class NodeIndex {
 public:
-    explicit NodeIndex(const ComponentTree& tree) : tree_(tree), children_(tree) {}
+    explicit NodeIndex(const ComponentTree& tree) : children_(tree) {}
     // Every node that textPath names, in the order the tree was built.
     // The result stays valid until the next call.
     const std::vector<NodeId>& Find(std::string_view textPath);
 
 private:
-    const ComponentTree& tree_;
     ChildrenByText children_;
     std::vector<std::string> lastTexts_;
     std::vector<std::vector<NodeId>> lastLevels_; // the nodes named by each level of lastTexts_
