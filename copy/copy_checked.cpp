@@ -273,8 +273,9 @@ private:
             WriteOpenedFile(decision.input.get(), decision.source, folder, step.fileName, decision.replace, control);
         switch (result.status) {
         case FileCopyStatus::Copied:
-            // The first write into a folder: what a run killed part-way left in it goes.
-            if (FirstWriteInto(step.relativeFolder))
+            // The first write into a folder that was there before: what a run killed
+            // part-way left in it goes.
+            if (FirstWriteInto(step.relativeFolder) && !decision.folderMade)
                 RemoveStaleTemporaries(folder);
             return {Outcome::Kind::Copied, {}, {}};
         case FileCopyStatus::Unchanged:

@@ -168,7 +168,7 @@ CopyDecision CopyJudge::Judge(const CopyStep& walked)
     }
     if (!decision.folder) {
         // Made only now that there is a file to put in it.
-        DestinationRoot::Folder made = Root(true).Open(step.relativeFolder, true);
+        DestinationRoot::Folder made = Root(true).Open(step.relativeFolder, true, &decision.folderMade);
         if (made.throughLink)
             return Settled(decision, PlannedAction::Refused,
                            "a symbolic link stands on the way into the chosen folder");

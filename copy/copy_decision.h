@@ -25,6 +25,7 @@ struct CopyDecision {
     UniqueFolder folder;           // for a copy: the target folder, made if it was missing
     UniqueFile input;              // for a copy: the source, opened, and checked as opened
     bool replace = false;          // something has the target's name already
+    bool folderMade = false;       // for a copy: the target folder was made for this file
 
     // Where the file goes: as walked, or as found on disk.
     const CopyStep& Step(const CopyStep& walked) const { return found ? *found : walked; }
