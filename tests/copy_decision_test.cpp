@@ -63,6 +63,9 @@ void WriteProject(const test::TempFolder& folder, const std::string& project,
     folder.Write(project, text);
 }
 
+// Sources that could stand for each other's targets differ in size: a target with its
+// source's size and time counts as up to date, and files written in one moment may share
+// a time.
 const Situation kSituations[] = {
     {"temporary-like sources in a folder written into",
      [](const test::TempFolder& folder) {
@@ -87,7 +90,7 @@ const Situation kSituations[] = {
     {"a destination inside the project, a source written in other letter case",
      [](const test::TempFolder& folder) {
          WriteProject(folder, "P/p.veb", {{"A", "src", {"x.c"}}, {"B", "src\\src", {"X.C"}}});
-         folder.Write("P/src/x.c", "A's");
+         folder.Write("P/src/x.c", "A's, longer");
          folder.Write("P/src/src/x.c", "B's");
      },
      "P/p.veb",
@@ -124,14 +127,14 @@ const Situation kSituations[] = {
     {"a destination above the project",
      [](const test::TempFolder& folder) {
          WriteProject(folder, "fw/p.veb", {{"A", "lib", {"x.c"}}, {"B", "fw\\lib", {"x.c"}}});
-         folder.Write("fw/lib/x.c", "A's");
+         folder.Write("fw/lib/x.c", "A's, longer");
          folder.Write("fw/fw/lib/x.c", "B's");
      },
      "fw/p.veb",
      "",
      false,
      {{"fw/lib/x.c", "new"}, {"fw/fw/lib/x.c", "refused"}},
-     {{"fw/lib/x.c", "A's"}, {"lib/x.c", "A's"}}},
+     {{"fw/lib/x.c", "A's, longer"}, {"lib/x.c", "A's, longer"}}},
     {"a missing source whose target folder is a link",
      [](const test::TempFolder& folder) {
          WriteProject(folder, "P/p.veb", {{"A", "sub", {"gone.c"}}});
