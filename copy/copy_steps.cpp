@@ -16,6 +16,14 @@ namespace {
 // Windows the slash, which means the same there.
 bool IsLevelSeparator(char ch) { return ch == kPathSeparator || ch == '/'; }
 
+size_t NextLevelSeparator(std::string_view text, size_t from)
+{
+    if constexpr (kPathSeparator == '/')
+        return text.find('/', from); // one byte to look for, which memchr finds fastest
+    else
+        return text.find_first_of("\\/", from);
+}
+
 // The folder below the chosen one that text leads to, lexically normal; false when its
 // ".." levels lead out of it.
 bool NormalRelativeFolder(std::string_view text, std::string& relative)
@@ -24,12 +32,11 @@ bool NormalRelativeFolder(std::string_view text, std::string& relative)
         text.remove_prefix(1); // a separator doubled where the folders join
     while (!text.empty() && IsLevelSeparator(text.back()))
         text.remove_suffix(1);
-    // Most folders have no empty, "." or ".." level and are normal as they stand.
+    // Most folders have no empty, "." or ".." level and are normal as they stand; a copy
+    // asks this for every file.
     bool plain = true;
     for (size_t start = 0; plain && start <= text.size();) {
-        size_t end = start;
-        while (end < text.size() && !IsLevelSeparator(text[end]))
-            ++end;
+        const size_t end = std::min(NextLevelSeparator(text, start), text.size());
         const std::string_view level = text.substr(start, end - start);
         plain = !level.empty() && level != "." && level != "..";
         start = end + 1;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #if __has_include(<iconv.h>)
 #include <iconv.h>
 #define TARNWICK_TEST_ICONV 1
@@ -245,6 +246,28 @@ TEST(AppendVisible, EscapesControlBytesOnly)
     };
     for (const VisibleCase& c : cases)
         EXPECT_EQ(Visible(c.bytes), c.visible) << c.name;
+}
+
+// Names are scanned in blocks of sixteen and eight bytes: every byte value, at every
+// place of a name long enough for both and a rest, is judged as it is alone.
+TEST(AppendVisible, JudgesEveryByteAtEveryPlaceOfALongName)
+{
+    for (int value = 0; value < 256; ++value)
+        for (size_t place = 0; place < 31; ++place) {
+            std::string name(31, 'a');
+            name[place] = static_cast<char>(value);
+            const bool control = value < 0x20 || value == 0x7F;
+            std::string expected = "kept:" + name.substr(0, place);
+            if (control) {
+                char escaped[4];
+                std::snprintf(escaped, sizeof escaped, "%%%02X", value);
+                expected += escaped;
+            } else {
+                expected += name[place];
+            }
+            expected += name.substr(place + 1);
+            ASSERT_EQ(Visible(name), expected) << "byte " << value << " at " << place;
+        }
 }
 
 TEST(PrintTree, OneLinePerNodeWhateverTheNames)
