@@ -103,10 +103,11 @@ PendingFile::PendingFile(FolderHandle folderFd, mode_t mode, int& error) : folde
         fd_ = UniqueFd(::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
         if (fd_) {
             temporaryName_ = std::move(name);
-            // Marks the file as ours and as in use, for RemoveStaleTemporaries of a later
-            // run or of a run beside us.
-            Mark(fd_.get());
+            // Marks the file as in use and as ours, for RemoveStaleTemporaries of a run
+            // beside us or of a later one; locked first, as a run beside us takes a file
+            // that is marked and not locked for one whose writer is gone.
             ::flock(fd_.get(), LOCK_EX | LOCK_NB);
+            Mark(fd_.get());
             return;
         }
         if (errno != EEXIST)
@@ -165,8 +166,8 @@ int PendingFile::PublishUnnamed(const std::string& name, bool replace)
     // A rename is the only way to replace whole: the file gets a temporary name first,
     // marked and locked so that a run beside us leaves it alone until the rename, and a
     // later run can clear it should we be killed in between.
-    const bool marked = Mark(fd_.get());
     ::flock(fd_.get(), LOCK_EX | LOCK_NB);
+    const bool marked = Mark(fd_.get());
     int error = EEXIST;
     for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
         temporaryName_ = TemporaryName();

@@ -13,6 +13,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 
 namespace tarnwick {
 namespace {
@@ -285,6 +286,36 @@ TEST_F(FileCopyTest, OnlyTemporariesProvedOursGo)
     RemoveStaleTemporaries(out.get());
     EXPECT_EQ(OutNames(), (std::vector<std::string>{".tarnwick-00000000", ".tarnwick-89abcdef", ".tarnwick-notes",
                                                     ".x.c.tarnwick-7", "tarnwick-0123abcd", "x.c"}));
+}
+
+// Where files are written under a temporary name, a run beside us that clears stale
+// temporaries in the same folder must never take one that is about to get its name.
+TEST_F(FileCopyTest, ClearingBesideUsNeverTakesAFileBeingNamed)
+{
+    folder.Write("out/probe", "x");
+    if (::setxattr(Target("probe").c_str(), "user.tarnwick.pending", "1", 1, 0) != 0)
+        GTEST_SKIP() << "the temporary folder's file system keeps no user attributes, so nothing is ever cleared";
+    fs::remove(Target("probe"));
+    const FileSystemFallbacks saved = ForcedFileSystemFallbacks();
+    ForceFileSystemFallbacks({false, true, false});
+    std::atomic<bool> done{false};
+    std::thread clearing([&] {
+        while (!done)
+            RemoveStaleTemporaries(out.get());
+    });
+    std::string failure;
+    for (int i = 0; i < 1000 && failure.empty(); ++i) {
+        const std::string content = std::to_string(i);
+        folder.Write("src/f.c", content);
+        const FileCopyResult result = Copy("f.c");
+        if (result.status != FileCopyStatus::Copied || test::ReadText(Target()) != content)
+            failure = "copy " + content + ": " + result.reason;
+    }
+    done = true;
+    clearing.join();
+    ForceFileSystemFallbacks(saved);
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(OutNames(), std::vector<std::string>{"f.c"});
 }
 
 // The named way, taken where the file system makes no unnamed files, and the way round
