@@ -1,5 +1,7 @@
 #include "platform/file_system.h"
 
+#include "platform/native_paths.h"
+
 #include <algorithm>
 #include <climits>
 #include <dirent.h>
@@ -13,9 +15,15 @@
 
 namespace tarnwick {
 
-int StatusOf(const std::string& path, FileStatus& info) { return ::stat(path.c_str(), &info) == 0 ? 0 : errno; }
+int StatusOf(const std::string& path, FileStatus& info)
+{
+    return ::stat(TextualPath(path).c_str(), &info) == 0 ? 0 : errno;
+}
 
-int StatusOfLink(const std::string& path, FileStatus& info) { return ::lstat(path.c_str(), &info) == 0 ? 0 : errno; }
+int StatusOfLink(const std::string& path, FileStatus& info)
+{
+    return ::lstat(TextualPath(path).c_str(), &info) == 0 ? 0 : errno;
+}
 
 int StatusAt(FolderHandle folder, const std::string& name, FileStatus& info)
 {
@@ -45,7 +53,7 @@ std::string PathText(const std::filesystem::path& path) { return path.string(); 
 
 int OpenForReading(const std::string& path, UniqueFile& file)
 {
-    file = UniqueFd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    file = UniqueFd(::open(TextualPath(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     return file ? 0 : errno;
 }
 

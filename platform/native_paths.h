@@ -27,6 +27,14 @@ std::wstring FinalPathOf(void* handle);
 std::string RealPathOfHandle(void* handle);
 #endif
 
+#ifndef _WIN32
+// path with its "." and ".." levels resolved by its text, as Windows resolves every path
+// it is given: "gone/../b" is "b" whether or not "gone" exists, and "link/../b" is "b"
+// wherever the link leads. Every call below on a path takes it so. path itself when it
+// has no such level.
+std::string TextualPath(const std::string& path);
+#endif
+
 // path made absolute against the current folder, links left as they are.
 std::string AbsolutePath(const std::string& path);
 

@@ -111,7 +111,17 @@ const Situation kSituations[] = {
      false,
      {{"P/src/x.c", "refused"}, {"P/src/src/x.c", "new"}},
      {{"P/common/x.c", "common"}}},
-    {"the project folder as destination, with .. through a link",
+    {"a .. after a folder that does not exist, read by its text",
+     [](const test::TempFolder& folder) {
+         WriteProject(folder, "P/p.veb", {{"G", "gone\\..\\b", {"x.c"}}});
+         folder.Write("P/b/x.c", "b's own");
+     },
+     "P/p.veb",
+     "D",
+     false,
+     {{"P/gone/../b/x.c", "new"}},
+     {{"D/b/x.c", "b's own"}}},
+    {"the project folder as destination, with .. after a link, read by its text",
      [](const test::TempFolder& folder) {
          WriteProject(folder, "P/p.veb", {{"C", "b", {"x.c"}}, {"L", "lnk\\..\\b", {"x.c"}}});
          folder.Write("P/b/x.c", "b's own");
@@ -122,7 +132,7 @@ const Situation kSituations[] = {
      "P/p.veb",
      "P",
      false,
-     {{"P/b/x.c", "same"}, {"P/lnk/../b/x.c", "refused"}},
+     {{"P/b/x.c", "same"}, {"P/lnk/../b/x.c", "same"}},
      {{"P/b/x.c", "b's own"}, {"P/deep/b/x.c", "deep b's"}}},
     {"a destination above the project",
      [](const test::TempFolder& folder) {

@@ -108,7 +108,7 @@ TEST(CheckProject, SourceOutsideTheProjectFolderIsToldHowItGetsThere)
         {"a .. that stays inside", "src\\deep", "..\\a.c", false, "", ""},
         {"a source that is a link", "src", "link.h", true, "a symbolic link", "outside/secret.h"},
         {"a local root that is a link", "linked", "secret.h", true, "a symbolic link", "outside/secret.h"},
-        {"a .. after a link, inside by its text", "", "linked\\..\\other.h", true, "a symbolic link", "other.h"},
+        {"a .. after a link, read by its text: inside", "", "linked\\..\\src\\a.c", true, "", ""},
     };
     for (const Case& c : cases) {
         if (c.needsLinks && !kCanLink)
