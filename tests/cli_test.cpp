@@ -455,18 +455,26 @@ TEST_F(CliTest, RunningOutOfMemorySaysSo)
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
 #else
-    // A project of a million entries needs far more than the 64 MB the child may use.
+    // A project of a million entries needs far more than the 64 MB the program may use.
     std::string entries = "[PROJECT]\n[FILES]\n";
     for (int i = 0; i < 1000000; ++i)
         entries += "\"Component" + std::to_string(i) + ".cif\" 1\n";
     const std::string big = folder.Write("big.veb", entries);
-    const int status = InChild([&] {
+    const std::string errPath = folder.text() + "err.txt";
+    // The program itself, in a process of its own: a limit on the address space of this
+    // test program would count all that earlier tests left mapped.
+    const pid_t child = fork();
+    if (child == 0) {
         rlimit limit{64 << 20, 64 << 20};
         setrlimit(RLIMIT_AS, &limit);
-        std::ostringstream out, err;
-        const int exitStatus = RunCli({"tree", big}, out, err);
-        return err.str() == "tarnwick-cli: out of memory\n" ? exitStatus : 99;
-    });
+        dup2(open("/dev/null", O_WRONLY), 1);
+        dup2(open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+        execl(TARNWICK_CLI, "tarnwick-cli", "tree", big.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(test::ReadText(errPath), "tarnwick-cli: out of memory\n");
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 2);
 #endif
