@@ -2,6 +2,7 @@
 
 #include "copy/file_copy.h"
 #include "reader/ascii_text.h"
+#include "reader/windows_names.h"
 
 #include <filesystem>
 
@@ -76,6 +77,13 @@ CopyDecision CopyJudge::Judge(const CopyStep& walked)
     const CopyStep& step = decision.Step(walked);
     if (!step.inside)
         return Settled(decision, PlannedAction::Refused, "the target would lie outside the chosen folder");
+#if defined(_WIN32)
+    // Windows opens a device for such a name, below any folder; a file by that name can
+    // be made only past its checks, and then no program of the user's can open it.
+    for (const std::string_view text : {std::string_view(step.relativeFolder), std::string_view(step.fileName)})
+        if (const std::string_view device = DeviceNameIn(text); !device.empty())
+            return Settled(decision, PlannedAction::Refused, std::string(device) + " is a name Windows keeps for a device");
+#endif
     if (found.error != 0)
         return Settled(decision, IsNotFound(found.error) ? PlannedAction::Missing : PlannedAction::Failed,
                        ErrorText(found.error));

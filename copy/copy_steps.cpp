@@ -107,11 +107,22 @@ CopyStep MakeCopyStep(NodeId node, std::string source, const std::string& chosen
     const std::string_view rest = nodeFolder.size() > projectFolderLength
                                       ? std::string_view(nodeFolder).substr(projectFolderLength)
                                       : std::string_view();
-    step.targetFolder = DestinationText(chosenFolder);
-    step.targetFolder.append(rest);
+#if defined(_WIN32)
+    // Windows reads the source "a." from the file "a": the target is named as the system
+    // names the source, not literally, which would give a name that its own programs
+    // cannot open, and another file than the one read.
+    const std::string named = SystemLevelNames(std::string(rest) + ExtractFileName(step.source));
+    const std::string windowsRest = ExtractFilePath(named);
+    const std::string_view targetRest = windowsRest;
+    step.fileName = ExtractFileName(named);
+#else
+    const std::string_view targetRest = rest;
     step.fileName = ExtractFileName(step.source);
+#endif
+    step.targetFolder = DestinationText(chosenFolder);
+    step.targetFolder.append(targetRest);
     step.target = step.targetFolder + step.fileName;
-    step.inside = NormalRelativeFolder(rest, step.relativeFolder) && step.fileName != "..";
+    step.inside = NormalRelativeFolder(targetRest, step.relativeFolder) && step.fileName != "..";
     return step;
 }
 

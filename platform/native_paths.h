@@ -14,6 +14,16 @@ namespace tarnwick {
 // the system's wide calls, and back.
 std::wstring WideText(std::string_view text);
 std::string NarrowText(std::wstring_view text);
+// text in the ANSI code page into narrow; false, with narrow as near as it comes, when a
+// character of text has no form there, which the plain conversion would replace with
+// another ("Ω" with "O") or with "?", and so name another file.
+bool NarrowTextExactly(std::wstring_view text, std::string& narrow);
+
+// relative, a path below some folder, with its levels named as Windows names them in any
+// path it is given: "." and ".." resolved, and the dots and spaces it drops from the end
+// of a level dropped ("a." is the file "a"). relative itself where it leads out of the
+// folder or names a device.
+std::string SystemLevelNames(const std::string& relative);
 
 // path as the wide calls take it: absolute, with "." and ".." resolved, and with the
 // \\?\ prefix that lifts the length limit of 260 characters.
@@ -44,6 +54,10 @@ bool IsSpecialFile(const std::string& path);
 
 // The file at path opened for reading bytes, or null with errno set.
 std::FILE* OpenForReading(const std::string& path);
+
+// A new file at path opened for writing bytes, or null with errno set; fails with EEXIST
+// where something has that name already, link or not.
+std::FILE* CreateForWriting(const std::string& path);
 
 // The real path of path, every link and "." or ".." resolved; empty when there is none.
 std::string RealPath(const std::string& path);

@@ -45,6 +45,8 @@ bool IsSpecialFile(const std::string& path)
 
 std::FILE* OpenForReading(const std::string& path) { return std::fopen(TextualPath(path).c_str(), "rb"); }
 
+std::FILE* CreateForWriting(const std::string& path) { return std::fopen(path.c_str(), "wbx"); }
+
 std::string RealPath(const std::string& path)
 {
     std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.empty() ? "." : TextualPath(path).c_str(), nullptr),

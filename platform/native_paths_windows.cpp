@@ -1,6 +1,9 @@
 #include "platform/native_paths.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 namespace tarnwick {
@@ -25,6 +28,26 @@ std::string NarrowText(std::wstring_view text)
     ::WideCharToMultiByte(CP_ACP, 0, text.data(), size, narrow.data(), static_cast<int>(narrow.size()), nullptr,
                           nullptr);
     return narrow;
+}
+
+bool NarrowTextExactly(std::wstring_view text, std::string& narrow)
+{
+    narrow.clear();
+    if (text.empty())
+        return true;
+    // UTF-8 holds every character; the flags below are refused for it.
+    const bool utf8 = ::GetACP() == CP_UTF8;
+    const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    BOOL replaced = FALSE;
+    BOOL* askReplaced = utf8 ? nullptr : &replaced;
+    const int size = static_cast<int>(text.size());
+    narrow.resize(static_cast<size_t>(
+        ::WideCharToMultiByte(CP_ACP, flags, text.data(), size, nullptr, 0, nullptr, askReplaced)));
+    replaced = FALSE;
+    ::WideCharToMultiByte(CP_ACP, flags, text.data(), size, narrow.data(), static_cast<int>(narrow.size()), nullptr,
+                          askReplaced);
+    // A character the code page holds comes back as itself.
+    return !replaced && WideText(narrow) == text;
 }
 
 namespace {
@@ -63,6 +86,23 @@ std::wstring WidePath(const std::string& path)
     return L"\\\\?\\" + wide;
 }
 
+std::string SystemLevelNames(const std::string& relative)
+{
+    // Resolved below a folder of no meaning: GetFullPathNameW works on the text alone.
+    const std::wstring root = L"C:\\t\\";
+    const std::wstring full = FullPath(root + WideText(relative));
+    if (full.rfind(root, 0) != 0)
+        return relative;
+    std::string named;
+    if (!NarrowTextExactly(std::wstring_view(full).substr(root.size()), named))
+        return relative;
+    // A separator at the end is the system's to drop, not the text's.
+    if (!relative.empty() && (relative.back() == '\\' || relative.back() == '/') && !named.empty() &&
+        named.back() != '\\')
+        named.push_back('\\');
+    return named;
+}
+
 std::string AbsolutePath(const std::string& path) { return path.empty() ? path : NarrowText(FullPath(WideText(path))); }
 
 bool IsSpecialFile(const std::string& path)
@@ -81,6 +121,29 @@ bool IsSpecialFile(const std::string& path)
 }
 
 std::FILE* OpenForReading(const std::string& path) { return ::_wfopen(WidePath(path).c_str(), L"rb"); }
+
+std::FILE* CreateForWriting(const std::string& path)
+{
+    // CREATE_NEW rather than fopen's "x", which not every C runtime of Windows knows.
+    const HANDLE file = ::CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        errno = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? EEXIST
+                : error == ERROR_ACCESS_DENIED                              ? EACCES
+                                                                            : ENOENT;
+        return nullptr;
+    }
+    const int descriptor = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+    if (descriptor == -1) {
+        ::CloseHandle(file);
+        return nullptr;
+    }
+    std::FILE* stream = ::_fdopen(descriptor, "wb");
+    if (stream == nullptr)
+        ::_close(descriptor);
+    return stream;
+}
 
 std::wstring FinalPathOf(void* handle)
 {

@@ -6,6 +6,7 @@
 #include "reader/paths.h"
 #include "reader/project_loader.h"
 #include "reader/tokens.h"
+#include "reader/windows_names.h"
 #include "tree/tree_builder.h"
 
 #include <algorithm>
@@ -236,6 +237,15 @@ private:
             const size_t line = lines.Next(file.FileName);
             const std::string path = filesFolder + ToPathText(StripQuotes(file.FileName));
             FileStatus info{};
+#if defined(_WIN32)
+            if (const std::string_view device = DeviceNameIn(std::string_view(path).substr(projectFolder_.size()));
+                !device.empty()) {
+                Add(component.FileName, line,
+                    "source " + path + " cannot be read: " + std::string(device) +
+                        " is a name Windows keeps for a device");
+                continue;
+            }
+#endif
             if (StatusOf(path, info) != 0) {
                 const std::string found = resolver_.Resolve(path);
                 if (found != path)

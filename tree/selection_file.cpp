@@ -1,5 +1,7 @@
 #include "tree/selection_file.h"
 
+#include "platform/file_system.h"
+#include "platform/native_paths.h"
 #include "reader/error.h"
 #include "tree/node_paths.h"
 
@@ -7,7 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <system_error>
 
 namespace tarnwick {
@@ -177,8 +179,8 @@ SavedSelection ReadSelectionFile(const std::string& path)
     // A folder opens as a stream that just reads nothing, which would pass for an empty
     // selection.
     std::error_code ec;
-    std::ifstream in(path, std::ios::binary);
-    if (!in || fs::is_directory(path, ec))
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(OpenForReading(path), &std::fclose);
+    if (!in || fs::is_directory(FileSystemPath(path), ec))
         throw Error("cannot read " + path);
     SavedSelection saved;
     size_t lineNumber = 1;
@@ -196,8 +198,8 @@ SavedSelection ReadSelectionFile(const std::string& path)
     };
     std::string line;
     char buffer[1 << 16];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        const std::string_view piece(buffer, static_cast<size_t>(in.gcount()));
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;) {
+        const std::string_view piece(buffer, got);
         for (size_t start = 0; start < piece.size();) {
             const size_t end = piece.find('\n', start);
             line.append(piece.substr(start, end == std::string_view::npos ? end : end - start));
@@ -209,7 +211,7 @@ SavedSelection ReadSelectionFile(const std::string& path)
             start = end + 1;
         }
     }
-    if (in.bad())
+    if (std::ferror(in.get()))
         throw Error("cannot read " + path);
     endLine(line);
     return saved;
@@ -244,7 +246,7 @@ void WriteSelectionFile(const ComponentTree& tree, const std::string& path)
     std::FILE* out = nullptr;
     for (int attempt = 0; out == nullptr; ++attempt) {
         temporary = path + ".tarnwick-new" + (attempt == 0 ? "" : std::to_string(attempt));
-        out = std::fopen(temporary.c_str(), "wbx");
+        out = CreateForWriting(temporary);
         if (out == nullptr && (errno != EEXIST || attempt == 99))
             throw CannotWrite(path, std::generic_category().message(errno));
     }
@@ -264,14 +266,14 @@ void WriteSelectionFile(const ComponentTree& tree, const std::string& path)
     const int reason = errno;
     if (std::fclose(out) != 0 || !written) {
         std::error_code ignored;
-        fs::remove(temporary, ignored);
+        fs::remove(FileSystemPath(temporary), ignored);
         throw CannotWrite(path, std::generic_category().message(written ? errno : reason));
     }
     std::error_code ec;
-    fs::rename(temporary, path, ec);
+    fs::rename(FileSystemPath(temporary), FileSystemPath(path), ec);
     if (ec) {
         std::error_code ignored;
-        fs::remove(temporary, ignored);
+        fs::remove(FileSystemPath(temporary), ignored);
         throw CannotWrite(path, ec.message());
     }
 }

@@ -1,0 +1,48 @@
+#include "reader/windows_names.h"
+
+#include "reader/ascii_text.h"
+
+#include <array>
+
+namespace tarnwick {
+
+namespace {
+
+bool IsSlash(char ch) { return ch == '\\' || ch == '/'; }
+
+bool IsDeviceName(std::string_view level)
+{
+    // The device is named by what comes before the first dot, spaces at its end dropped.
+    std::string_view base = level.substr(0, level.find('.'));
+    while (!base.empty() && base.back() == ' ')
+        base.remove_suffix(1);
+    const std::string upper = UpperCase(base);
+    static constexpr std::array<std::string_view, 4> kPlain = {"CON", "PRN", "AUX", "NUL"};
+    for (const std::string_view name : kPlain)
+        if (upper == name)
+            return true;
+    // COM and LPT with a digit from 1, or with a superscript 1, 2 or 3 as the ANSI code
+    // page writes them.
+    if (upper.size() != 4 || (upper.compare(0, 3, "COM") != 0 && upper.compare(0, 3, "LPT") != 0))
+        return false;
+    const auto digit = static_cast<unsigned char>(upper[3]);
+    return (digit >= '1' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3;
+}
+
+} // namespace
+
+std::string_view DeviceNameIn(std::string_view text)
+{
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !IsSlash(text[i]))
+            continue;
+        const std::string_view level = text.substr(start, i - start);
+        if (IsDeviceName(level))
+            return level;
+        start = i + 1;
+    }
+    return {};
+}
+
+} // namespace tarnwick
