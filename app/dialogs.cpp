@@ -34,14 +34,28 @@ std::optional<QString> Dialogs::ChooseSelectionFile(QWidget* parent, bool forSav
     return path;
 }
 
-FolderChooser::FolderChooser(QWidget* parent) : QFileDialog(parent, QStringLiteral("Copy To")) {}
+FolderChooser::FolderChooser(QWidget* parent) : QFileDialog(parent, QStringLiteral("Copy To"))
+{
+    // Qt's own dialog rather than the desktop's, because only it lets us take away the
+    // means of making folders: a copy destination is picked, never created, here.
+    setOption(QFileDialog::DontUseNativeDialog);
+    setOption(QFileDialog::ShowDirsOnly);
+    setOption(QFileDialog::ReadOnly);
+    setFileMode(QFileDialog::Directory);
+    // An explicit start, so the last destination is not offered again.
+    setDirectory(QDir::homePath());
+    if (auto* newFolder = findChild<QToolButton*>(QStringLiteral("newFolderButton")))
+        newFolder->hide();
+    // Only the user's own moves: a double click, Back, Up, the side bar or the path list.
+    connect(this, &QFileDialog::directoryEntered, this, [this] { entered_ = true; });
+}
 
 void FolderChooser::accept()
 {
-    // The dialog would take the folder it shows for the answer; a copy goes only where
-    // the user pointed.
+    // With an empty name the dialog answers with the folder it shows. That is the user's
+    // choice once they went there, but not the home folder it merely opened on.
     const auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    if (name != nullptr && name->text().trimmed().isEmpty())
+    if (!entered_ && name != nullptr && name->text().trimmed().isEmpty())
         return;
     QFileDialog::accept();
 }
@@ -49,16 +63,6 @@ void FolderChooser::accept()
 std::optional<QString> Dialogs::ChooseFolder(QWidget* parent)
 {
     FolderChooser dialog(parent);
-    // Qt's own dialog rather than the desktop's, because only it lets us take away the
-    // means of making folders: a copy destination is picked, never created, here.
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    dialog.setOption(QFileDialog::ReadOnly);
-    dialog.setFileMode(QFileDialog::Directory);
-    // An explicit start, so the last destination is not offered again.
-    dialog.setDirectory(QDir::homePath());
-    if (auto* newFolder = dialog.findChild<QToolButton*>(QStringLiteral("newFolderButton")))
-        newFolder->hide();
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     const QStringList chosen = dialog.selectedFiles();

@@ -12,12 +12,16 @@ class QWidget;
 
 namespace tarnwick {
 
-// The "Copy To" folder chooser: Choose and Enter do nothing until a folder is picked or
-// typed, so that a hasty Enter cannot copy into whatever folder it happens to show.
+// The "Copy To" folder chooser. It opens on the home folder and takes the folder the user
+// went into, selected or typed; Choose and Enter do nothing while it still shows the home
+// folder untouched, so that a hasty Enter cannot copy into whatever folder it opened on.
 class FolderChooser : public QFileDialog {
 public:
     explicit FolderChooser(QWidget* parent);
     void accept() override;
+
+private:
+    bool entered_ = false;
 };
 
 // Everything the windows ask of the user or of the desktop, in one place, so that the

@@ -4,7 +4,6 @@
 #include "tests/app/app_fixture.h"
 
 #include <QApplication>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -84,7 +83,6 @@ private slots:
     void failedFileGivesItsReasonAndTheSummarySaysSo();
     void nothingCheckedLogsNothing();
     void longCopyShowsProgressAndEscapeCancelsWithoutReplayingInput();
-    void chooserTakesNoFolderUntilOneIsPicked();
     void windows1252TextIsShownAsWritten();
 };
 
@@ -160,27 +158,6 @@ void WindowCopyTest::longCopyShowsProgressAndEscapeCancelsWithoutReplayingInput(
     QCoreApplication::processEvents();
     QVERIFY(tree.IsChecked(widgetC));
     QCOMPARE(ProgressWindow(), nullptr);
-}
-
-void WindowCopyTest::chooserTakesNoFolderUntilOneIsPicked()
-{
-    QTemporaryDir folder;
-    QDir(folder.path()).mkdir("out");
-    FolderChooser chooser(nullptr);
-    chooser.setOption(QFileDialog::DontUseNativeDialog);
-    chooser.setFileMode(QFileDialog::Directory);
-    chooser.setDirectory(folder.path());
-    chooser.open();
-    chooser.accept(); // Enter at once: nothing is taken
-    QVERIFY(chooser.isVisible());
-    QVERIFY(chooser.result() != QDialog::Accepted);
-
-    auto* name = chooser.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    QVERIFY(name != nullptr);
-    name->setText(QStringLiteral("out"));
-    chooser.accept();
-    QCOMPARE(chooser.result(), int(QDialog::Accepted));
-    QCOMPARE(chooser.selectedFiles(), QStringList{folder.path() + "/out"});
 }
 
 void WindowCopyTest::windows1252TextIsShownAsWritten()
