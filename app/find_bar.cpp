@@ -38,11 +38,32 @@ void FindBar::Open()
     selectAll();
 }
 
-void FindBar::PlaceOverTree()
+void FindBar::PlaceOverTree(bool atTop)
 {
     const QRect area = view_.viewport()->geometry();
     const int height = sizeHint().height();
-    setGeometry(area.left() + 2, area.bottom() - height - 1, std::min(area.width() - 4, 260), height);
+    setGeometry(area.left() + 2, atTop ? area.top() + 1 : area.bottom() - height - 1, std::min(area.width() - 4, 260),
+                height);
+}
+
+bool FindBar::Covers(const QModelIndex& index) const
+{
+    const QRect row = view_.visualRect(index).translated(view_.viewport()->pos());
+    return isVisible() && row.bottom() >= geometry().top() && row.top() <= geometry().bottom();
+}
+
+void FindBar::ShowClearOfField(const QModelIndex& index)
+{
+    view_.scrollTo(index);
+    PlaceOverTree();
+    // The view has brought the row into sight, maybe at the bottom, under the field; a
+    // row or two more clears it. The tree's last rows cannot scroll any higher, and for
+    // them the field moves to the top instead.
+    QScrollBar& bar = *view_.verticalScrollBar();
+    while (Covers(index) && bar.value() < bar.maximum())
+        bar.setValue(bar.value() + bar.singleStep());
+    if (Covers(index))
+        PlaceOverTree(true);
 }
 
 void FindBar::FindNext(bool forward)
@@ -64,7 +85,7 @@ void FindBar::FindNext(bool forward)
         view_.expand(model_.IndexOf(*it));
     const QModelIndex index = model_.IndexOf(found);
     view_.setCurrentIndex(index);
-    view_.scrollTo(index);
+    ShowClearOfField(index);
 }
 
 void FindBar::keyPressEvent(QKeyEvent* event)

@@ -15,6 +15,7 @@ class ComponentTreeModel;
 // Find, over the bottom of the tree rather than in the window's layout: Ctrl+F opens a
 // field, Enter (or F3) selects the next node whose text holds what was typed, Shift+Enter
 // (or Shift+F3) the one before, expanding collapsed branches on the way; Escape closes it.
+// A node found is never left under the field.
 class FindBar : public QLineEdit {
 public:
     FindBar(QWidget& window, QTreeView& view, const ComponentTreeModel& model,
@@ -29,7 +30,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void PlaceOverTree();
+    // Lays the field over the bottom of the tree's rows, or over their top.
+    void PlaceOverTree(bool atTop = false);
+    void ShowClearOfField(const QModelIndex& index);
+    bool Covers(const QModelIndex& index) const;
 
     QTreeView& view_;
     const ComponentTreeModel& model_;
