@@ -31,6 +31,7 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window), ui_(std::make_unique<Ui::TForm1>()), dialogs_(dialogs)
 {
     ui_->setupUi(this);
+    freshCaption_ = windowTitle();
     PressButtonsOnEnter(*this);
     new ProjectDrop(*this, [this](const QString& path) { OpenProjectFile(path); });
     setFont(LayoutFont(QStringLiteral("Tahoma")));
@@ -94,6 +95,9 @@ void TForm1::OpenChosenProject(const QString& path)
     model_->BeginTreeChange();
     tree_ = std::move(opened);
     model_->EndTreeChange(&tree_);
+    // The tree has no selection now; a caption naming a node of the old one would be
+    // taken for a path of the new project.
+    setWindowTitle(freshCaption_);
 
     QTreeView* view = ui_->TreeView1;
     for (size_t row = 0; row < tree_.ChildCount(kNoNode); ++row) {

@@ -39,7 +39,8 @@ public:
     void SetAboutBox(QDialog* aboutBox) { aboutBox_ = aboutBox; }
 
     // "Open a VEB File": asks for a project, reads it and shows its tree in place of the
-    // old one; a project that fails to open leaves the old tree.
+    // old one, with the caption the window starts with; a project that fails to open
+    // leaves the old tree.
     void Button1Click();
     // Opens path as if it had been chosen in the open dialog: a project given to the
     // program by the desktop, or dropped on the window.
@@ -86,6 +87,7 @@ private:
     ComponentTree tree_;
     ComponentTreeModel* model_ = nullptr;
     QDialog* aboutBox_ = nullptr;
+    QString freshCaption_;
     std::function<void(const CopyProgress&)> copyHookForTests_;
 };
 

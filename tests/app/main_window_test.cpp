@@ -375,6 +375,13 @@ void MainWindowTest::captionFollowsTheSelection()
     w.Tree()->setCurrentIndex(QModelIndex());
     QCOMPARE(w.form.windowTitle(), folder.filePath("Demo.veb"));
     QCOMPARE(w.Checks(), QStringLiteral("........"));
+
+    // Another project opened names nothing of the old tree: the caption starts afresh.
+    w.Click(w.Index(node), Where::Label);
+    QTemporaryDir other;
+    w.Open(testing::WriteOtherProject(other.path()));
+    QCOMPARE(w.dialogs.errors, QStringList());
+    QCOMPARE(w.form.windowTitle(), QStringLiteral("TARNWICK"));
 }
 
 void MainWindowTest::clickInTheTree_data()
