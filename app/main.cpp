@@ -5,7 +5,6 @@
 #include "tarnwick_version.h"
 
 #include <QApplication>
-#include <QTimer>
 
 #include <csignal>
 
@@ -29,9 +28,8 @@ int main(int argc, char* argv[])
     Form1.SetAboutBox(&AboutBox);
 
     Form1.show();
-    // A project the desktop hands over ("Open with", a double click) opens once the
-    // window is up, so that an error box has the window to sit on.
-    QTimer::singleShot(0, &Form1, [&Form1] { tarnwick::OpenFromArguments(Form1, QCoreApplication::arguments()); });
+    // A project the desktop hands over ("Open with", a double click).
+    tarnwick::OpenFromArgumentsOncePainted(Form1, QCoreApplication::arguments());
     QApplication::exec();
     return 0;
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "app/first_paint.h"
+
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -29,6 +32,15 @@ void OpenFromArguments(Window& window, const QStringList& arguments)
 {
     if (arguments.size() > 1)
         window.OpenProjectFile(arguments.at(1));
+}
+
+// The same at start, with the window just shown: the project is read once the window has
+// been painted, so that the user sees the window while a big project is read, and an
+// error box stands over the window, not where the window was before it was placed.
+template <class Window>
+void OpenFromArgumentsOncePainted(Window& window, const QStringList& arguments)
+{
+    AfterFirstPaint(window, [&window, arguments] { OpenFromArguments(window, arguments); });
 }
 
 } // namespace tarnwick

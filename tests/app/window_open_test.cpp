@@ -34,6 +34,31 @@ bool Drop(TForm1& form, const QList<QUrl>& urls)
     return drop.isAccepted();
 }
 
+// Counts the paints of the window it watches.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// Notes with each error the box's parent and how often the window had been painted then.
+struct ErrorsNoted : AnsweringDialogs {
+    const PaintCounter* counter = nullptr;
+    QList<std::pair<QWidget*, int>> noted;
+
+    void ShowError(QWidget* parent, const QString& message) override
+    {
+        noted.append({parent, counter->paints});
+        AnsweringDialogs::ShowError(parent, message);
+    }
+};
+
 } // namespace
 
 class WindowOpenTest : public QObject {
@@ -42,6 +67,8 @@ class WindowOpenTest : public QObject {
 private slots:
     void projectGivenAsArgumentOpensAsIfChosen_data();
     void projectGivenAsArgumentOpensAsIfChosen();
+    void projectGivenAtStartOpensOnceTheWindowIsPainted_data();
+    void projectGivenAtStartOpensOnceTheWindowIsPainted();
     void droppedProjectOpens();
 };
 
@@ -79,6 +106,39 @@ void WindowOpenTest::projectGivenAsArgumentOpensAsIfChosen()
                  (QStringList{"Log", "Parsing " + project, "Parsing Core\\Widget.cif", "Parsing Core\\Timer.cif"}));
         QCOMPARE(form.Model().rowCount(), 1);
     }
+}
+
+void WindowOpenTest::projectGivenAtStartOpensOnceTheWindowIsPainted_data()
+{
+    QTest::addColumn<bool>("missing");
+    QTest::newRow("a project") << false;
+    QTest::newRow("a project that is not there") << true;
+}
+
+void WindowOpenTest::projectGivenAtStartOpensOnceTheWindowIsPainted()
+{
+    QFETCH(bool, missing);
+    QTemporaryDir folder;
+    const QString project = missing ? folder.path() + "/none.veb" : testing::WriteDemoProject(folder.path());
+    ErrorsNoted dialogs;
+    TForm1 form(dialogs);
+    PaintCounter counter;
+    form.installEventFilter(&counter);
+    dialogs.counter = &counter;
+    int paintsAtOpen = -1;
+    connect(&form.Model(), &QAbstractItemModel::modelReset, this, [&] { paintsAtOpen = counter.paints; });
+
+    // As main starts.
+    form.show();
+    OpenFromArgumentsOncePainted(form, {QStringLiteral("tarnwick"), project});
+    if (missing) {
+        QTRY_COMPARE(dialogs.noted.size(), 1);
+        QCOMPARE(dialogs.noted.front().first, &form); // centred over the window
+        paintsAtOpen = dialogs.noted.front().second;
+    } else {
+        QTRY_COMPARE(form.Model().rowCount(), 1);
+    }
+    QVERIFY2(paintsAtOpen > 0, "read before the window was painted");
 }
 
 void WindowOpenTest::droppedProjectOpens()
