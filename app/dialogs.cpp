@@ -77,6 +77,12 @@ void Dialogs::ShowError(QWidget* parent, const QString& message)
     box.exec();
 }
 
+void Dialogs::ShowWarning(QWidget* parent, const QString& message)
+{
+    QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(), message, QMessageBox::Ok, parent);
+    box.exec();
+}
+
 QProgressDialog* Dialogs::MakeCopyProgress(QWidget* parent)
 {
     auto* progress = new QProgressDialog(QStringLiteral("Copying"), QStringLiteral("Cancel"), 0, 0, parent);

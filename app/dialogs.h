@@ -43,6 +43,8 @@ public:
     virtual std::optional<QString> ChooseSelectionFile(QWidget* parent, bool forSaving);
     // An error that ended a handler, reported in a critical message box.
     virtual void ShowError(QWidget* parent, const QString& message);
+    // Something done only in part, reported in a warning message box.
+    virtual void ShowWarning(QWidget* parent, const QString& message);
     // A new progress window for a copy, modal over the application, owned by the caller;
     // it shows itself once the copy has lasted a while.
     virtual QProgressDialog* MakeCopyProgress(QWidget* parent);

@@ -168,14 +168,16 @@ void TForm1::LoadSelection()
         if (!applied.unmatched.empty()) {
             // A name may be a megabyte long; a message box shows the start of it. A line
             // that names its node from the line before is told by its number too, as it
-            // says little on its own.
+            // says little on its own. A warning, not an error: the rest was applied.
             constexpr size_t kShown = 200;
             const std::string& first = applied.unmatched.front();
             const size_t count = applied.unmatched.size();
-            throw Error(std::to_string(count) + (count == 1 ? " name" : " names") + " in " + ToCore(*file) +
-                        " matched no node, the first: " + first.substr(0, kShown) +
-                        (first.size() > kShown ? "..." : "") +
-                        (saved.relative ? " (line " + std::to_string(applied.unmatchedLines.front()) + ")" : ""));
+            dialogs_.ShowWarning(
+                this,
+                FromCore(std::to_string(count) + (count == 1 ? " name" : " names") + " in " + ToCore(*file) +
+                         " matched no node, the first: " + first.substr(0, kShown) +
+                         (first.size() > kShown ? "..." : "") +
+                         (saved.relative ? " (line " + std::to_string(applied.unmatchedLines.front()) + ")" : "")));
         }
     });
 }

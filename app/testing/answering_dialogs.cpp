@@ -29,6 +29,8 @@ std::optional<QString> AnsweringDialogs::ChooseSelectionFile(QWidget*, bool)
 
 void AnsweringDialogs::ShowError(QWidget*, const QString& message) { errors.append(message); }
 
+void AnsweringDialogs::ShowWarning(QWidget*, const QString& message) { warnings.append(message); }
+
 void AnsweringDialogs::ShowModal(QDialog& dialog) { shownModally.append(&dialog); }
 
 void AnsweringDialogs::OpenUrl(const QUrl& url) { openedUrls.append(url); }

@@ -21,6 +21,7 @@ public:
     std::deque<std::optional<QString>> selectionFiles;
 
     QStringList errors;
+    QStringList warnings;
     QList<QDialog*> shownModally;
     QList<QUrl> openedUrls;
     int unexpectedQuestions = 0;
@@ -29,6 +30,7 @@ public:
     std::optional<QString> ChooseFolder(QWidget* parent) override;
     std::optional<QString> ChooseSelectionFile(QWidget* parent, bool forSaving) override;
     void ShowError(QWidget* parent, const QString& message) override;
+    void ShowWarning(QWidget* parent, const QString& message) override;
     void ShowModal(QDialog& dialog) override;
     void OpenUrl(const QUrl& url) override;
 };

@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -60,6 +61,8 @@ private slots:
     void init();
     void chooserTakesTheFolderTheUserChose_data();
     void chooserTakesTheFolderTheUserChose();
+    void messagesCarryTheirIcon_data();
+    void messagesCarryTheirIcon();
 
 private:
     std::unique_ptr<QTemporaryDir> home_;
@@ -142,6 +145,41 @@ void DialogsTest::chooserTakesTheFolderTheUserChose()
         QCOMPARE(answer, std::nullopt);
     else
         QCOMPARE(answer.value_or(QString()), home_->filePath(chosen));
+}
+
+void DialogsTest::messagesCarryTheirIcon_data()
+{
+    QTest::addColumn<bool>("warning");
+    QTest::newRow("ShowError") << false;
+    QTest::newRow("ShowWarning") << true;
+}
+
+void DialogsTest::messagesCarryTheirIcon()
+{
+    QFETCH(bool, warning);
+    QWidget window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    Dialogs dialogs;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString text;
+    QWidget* parent = nullptr;
+    Answered<QMessageBox>(
+        [&] {
+            if (warning)
+                dialogs.ShowWarning(&window, QStringLiteral("3 names matched no node"));
+            else
+                dialogs.ShowError(&window, QStringLiteral("cannot read x"));
+            return 0;
+        },
+        [&](QMessageBox& box) {
+            icon = box.icon();
+            text = box.text();
+            parent = box.parentWidget();
+        });
+    QCOMPARE(icon, warning ? QMessageBox::Warning : QMessageBox::Critical);
+    QCOMPARE(text, warning ? QStringLiteral("3 names matched no node") : QStringLiteral("cannot read x"));
+    QCOMPARE(parent, &window);
 }
 
 QTEST_MAIN(DialogsTest)

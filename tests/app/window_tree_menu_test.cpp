@@ -359,8 +359,10 @@ void WindowTreeMenuTest::loadingReportsNamesThatMatchNothing()
     w.dialogs.selectionFiles.push_back(file);
     w.Key({0}, Qt::Key_L, Qt::ControlModifier);
     QCOMPARE(w.Checks(), QStringLiteral("...x...."));
-    QCOMPARE(w.dialogs.errors,
+    // A warning, not an error: the rest of the file was applied.
+    QCOMPARE(w.dialogs.warnings,
              QStringList{"2 names in " + file + " matched no node, the first: Demo.veb/Widget.Core/gone.c"});
+    QCOMPARE(w.dialogs.errors, QStringList());
 
     // A saved line is told by its number too, as its path starts from the line before.
     const QString saved = w.folder.filePath("saved.txt");
@@ -371,10 +373,9 @@ void WindowTreeMenuTest::loadingReportsNamesThatMatchNothing()
     w.dialogs.selectionFiles.push_back(saved);
     w.Key({0}, Qt::Key_L, Qt::ControlModifier);
     QCOMPARE(w.Checks(), QStringLiteral("...x...."));
-    QCOMPARE(w.dialogs.errors.size(), 2);
-    QCOMPARE(w.dialogs.errors.back(),
+    QCOMPARE(w.dialogs.warnings.size(), 2);
+    QCOMPARE(w.dialogs.warnings.back(),
              "1 name in " + saved + " matched no node, the first: = Demo.veb/Widget.Core/gone.c (line 2)");
-    w.dialogs.errors.removeLast();
 
     // A file that cannot be read changes nothing, nor does a named pipe, which would wait
     // for a writer for ever; a cancel asks nothing more.
@@ -386,8 +387,8 @@ void WindowTreeMenuTest::loadingReportsNamesThatMatchNothing()
     for (int i = 0; i < 3; ++i)
         w.Key({0}, Qt::Key_L, Qt::ControlModifier);
     QCOMPARE(w.Checks(), QStringLiteral("...x...."));
-    QCOMPARE(w.dialogs.errors.mid(1),
-             (QStringList{"cannot read " + w.folder.filePath("none.txt"), "cannot read " + pipe}));
+    QCOMPARE(w.dialogs.errors, (QStringList{"cannot read " + w.folder.filePath("none.txt"), "cannot read " + pipe}));
+    QCOMPARE(w.dialogs.warnings.size(), 2);
 }
 
 QTEST_MAIN(WindowTreeMenuTest)
