@@ -3,6 +3,8 @@
 #include "app/component_view.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 
 namespace tarnwick {
@@ -26,7 +28,33 @@ TreeMenu::TreeMenu(ComponentTreeView& view, TreeMenuHandlers handlers)
                            [this] { handlers_.loadSelection(); });
 
     view_.setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(&view_, &QWidget::customContextMenuRequested, this, &TreeMenu::ShowAt);
+    connect(&view_, &QWidget::customContextMenuRequested, this, &TreeMenu::ShowAtMouse);
+    view_.installEventFilter(this);
+}
+
+bool TreeMenu::eventFilter(QObject* watched, QEvent* event)
+{
+    // Keys the find field over the tree passes on are not for the tree's menu.
+    if (!view_.hasFocus())
+        return false;
+    // Qt turns neither key into a context menu event on every platform; where it does
+    // (the Menu key on X11), the menu is already open when that event comes.
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool shiftF10 = key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier;
+        const bool menuKey = key->key() == Qt::Key_Menu && key->modifiers() == Qt::NoModifier;
+        if (shiftF10 || menuKey) {
+            ShowAtCurrent();
+            return true;
+        }
+    }
+    // The platform's own, from the keyboard, would place it wherever its text cursor is.
+    if (event->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+        ShowAtCurrent();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 QAction* TreeMenu::Separator()
@@ -48,11 +76,24 @@ QAction* TreeMenu::Add(const QString& text, const QKeySequence& shortcut, std::f
     return action;
 }
 
-void TreeMenu::ShowAt(const QPoint& position)
+void TreeMenu::ShowAtMouse(const QPoint& position)
 {
     const QModelIndex under = view_.indexAt(position);
     if (under.isValid())
         view_.setCurrentIndex(under);
+    Show(position);
+}
+
+void TreeMenu::ShowAtCurrent()
+{
+    // Below the current node's text when it is in sight, else at the top of the view.
+    view_.scrollTo(view_.currentIndex());
+    const QRect row = view_.visualRect(view_.currentIndex());
+    Show(row.isValid() && view_.viewport()->rect().intersects(row) ? row.bottomLeft() : QPoint(0, 0));
+}
+
+void TreeMenu::Show(const QPoint& position)
+{
     const bool onNode = view_.currentIndex().isValid();
     const bool anyNode = view_.model() != nullptr && view_.model()->rowCount() > 0;
     for (QAction* action : nodeActions_)

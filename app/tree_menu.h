@@ -6,6 +6,7 @@
 #include <functional>
 
 class QAction;
+class QEvent;
 class QKeySequence;
 class QModelIndex;
 class QPoint;
@@ -24,16 +25,23 @@ struct TreeMenuHandlers {
 
 // The tree's context menu. Each item also has a shortcut while the tree has the focus,
 // and acts on the current node; a right click makes the node under the mouse current.
+// Shift+F10 and the Menu key open it at the current node.
 class TreeMenu : public QObject {
     Q_OBJECT
 
 public:
     TreeMenu(ComponentTreeView& view, TreeMenuHandlers handlers);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QAction* Add(const QString& text, const QKeySequence& shortcut, std::function<void()> act);
     QAction* Separator();
-    void ShowAt(const QPoint& position);
+    // position in the viewport's coordinates.
+    void ShowAtMouse(const QPoint& position);
+    void ShowAtCurrent();
+    void Show(const QPoint& position);
 
     ComponentTreeView& view_;
     TreeMenuHandlers handlers_;

@@ -4,10 +4,13 @@
 #include "tests/app/app_fixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 #include <sstream>
@@ -135,6 +138,8 @@ private slots:
     void partialMarksFollowClicks();
     void partialMarksUnderCollapsedBranches();
     void menuHoldsEveryActionWithItsShortcut();
+    void menuOpensFromTheKeyboardAsFromTheMouse_data();
+    void menuOpensFromTheKeyboardAsFromTheMouse();
     void branchShortcutsCheckAndUncheckWholeBranches();
     void expandAndCollapseAllBelow();
     void selectionRoundTripsThroughTheCli();
@@ -209,6 +214,61 @@ void WindowTreeMenuTest::menuHoldsEveryActionWithItsShortcut()
                                  "Expand all below Ctrl+Right", "Collapse all below Ctrl+Left", "-",
                                  "Save selection… Ctrl+S", "Load selection… Ctrl+L"}));
     QCOMPARE(w.Tree()->contextMenuPolicy(), Qt::CustomContextMenu);
+}
+
+void WindowTreeMenuTest::menuOpensFromTheKeyboardAsFromTheMouse_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("right click") << "right click";
+    QTest::newRow("Shift+F10") << "Shift+F10";
+    QTest::newRow("Menu key") << "Menu";
+}
+
+void WindowTreeMenuTest::menuOpensFromTheKeyboardAsFromTheMouse()
+{
+    QFETCH(QString, how);
+    Window w;
+    const QModelIndex timer = w.Index({0, 0, 2});
+    const QRect row = w.Tree()->visualRect(timer);
+    // Answered, once the menu is up, with what it shows, and closed.
+    QRect menuAt;
+    QStringList enabled;
+    QTimer answer;
+    answer.setSingleShot(true);
+    connect(&answer, &QTimer::timeout, this, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            menuAt = menu->geometry();
+            for (const QAction* action : menu->actions())
+                if (action->isEnabled() && !action->isSeparator())
+                    enabled << action->text();
+            menu->close();
+        }
+    });
+    answer.start(0);
+
+    if (how == "right click") {
+        w.Tree()->setCurrentIndex(w.Index({0}));
+        // Through the window, where Qt makes a context menu event of a right click.
+        const QPoint at = w.Tree()->viewport()->mapTo(&w.form, row.center());
+        QTest::mouseClick(w.form.windowHandle(), Qt::RightButton, {}, at);
+    } else {
+        w.Key({0, 0, 2}, how == "Menu" ? Qt::Key_Menu : Qt::Key_F10,
+              how == "Menu" ? Qt::NoModifier : Qt::ShiftModifier);
+    }
+
+    QVERIFY2(!menuAt.isNull(), "no menu");
+    QCOMPARE(w.Tree()->currentIndex(), QModelIndex(timer));
+    QCOMPARE(enabled.size(), 6); // all of them: there is a current node
+    // At the node, not somewhere else on the screen.
+    const QRect rowOnScreen(w.Tree()->viewport()->mapToGlobal(row.topLeft()), row.size());
+    QVERIFY2(rowOnScreen.adjusted(0, 0, 0, 1).contains(menuAt.topLeft()),
+             qPrintable(QStringLiteral("menu at %1,%2; row from %3,%4 to %5,%6")
+                            .arg(menuAt.left())
+                            .arg(menuAt.top())
+                            .arg(rowOnScreen.left())
+                            .arg(rowOnScreen.top())
+                            .arg(rowOnScreen.right())
+                            .arg(rowOnScreen.bottom())));
 }
 
 void WindowTreeMenuTest::branchShortcutsCheckAndUncheckWholeBranches()
