@@ -2,11 +2,13 @@
 
 #include "app/about_settings.h"
 #include "app/dialogs.h"
+#include "app/palette_colours.h"
 #include "app/pixel_layout.h"
 #include "app/program_resources.h"
 #include "app/unit1.h"
 #include "ui_about.h"
 
+#include <QEvent>
 #include <QUrl>
 
 namespace tarnwick {
@@ -28,9 +30,7 @@ TAboutBox::TAboutBox(const TForm1& Form1, Dialogs& dialogs, QWidget* parent)
     QFont linkFont = font;
     linkFont.setUnderline(true);
     ui_->Label1->setFont(linkFont);
-    QPalette linkColours = ui_->Label1->palette();
-    linkColours.setColor(QPalette::WindowText, Qt::blue);
-    ui_->Label1->setPalette(linkColours);
+    ColourLink();
 
     // Labels take the size of their text. The credit reaches the panel's right margin, so
     // that it stays on one line clear of the link below it; it wraps only in a face much
@@ -51,6 +51,24 @@ void TAboutBox::FormCreate()
 {
     ui_->Version->setText(QStringLiteral("Version: ") + form1_.GetBuildInfo());
     ui_->Version->adjustSize();
+}
+
+void TAboutBox::ColourLink()
+{
+    // A dark desktop may leave links the default blue, which is all but lost on a dark
+    // box. Only the text's colour is set, so the label follows the box in all else.
+    QPalette colours;
+    colours.setColor(QPalette::WindowText,
+                     ReadableOn(palette().color(QPalette::Link), palette().color(QPalette::Window)));
+    ui_->Label1->setPalette(colours);
+}
+
+void TAboutBox::changeEvent(QEvent* event)
+{
+    // The desktop switched between light and dark while the program runs.
+    if (event->type() == QEvent::PaletteChange)
+        ColourLink();
+    QDialog::changeEvent(event);
 }
 
 void TAboutBox::Label1Click() { dialogs_.OpenUrl(QUrl(QString::fromUtf8(about::kHomePageAddress))); }

@@ -30,7 +30,13 @@ public:
     void Label1Click();
     void OKButtonClick();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    // The link in the palette's link colour, made readable on the box where it is not.
+    void ColourLink();
+
     std::unique_ptr<Ui::TAboutBox> ui_;
     const TForm1& form1_;
     Dialogs& dialogs_;

@@ -1,6 +1,7 @@
 #include "app/find_bar.h"
 
 #include "app/component_model.h"
+#include "app/palette_colours.h"
 #include "tree/node_find.h"
 
 #include <QKeyEvent>
@@ -26,7 +27,17 @@ FindBar::FindBar(QWidget& window, QTreeView& view, const ComponentTreeModel& mod
     connect(next, &QShortcut::activated, this, [this] { FindNext(true); });
     auto* previous = new QShortcut(QKeySequence::FindPrevious, &window);
     connect(previous, &QShortcut::activated, this, [this] { FindNext(false); });
-    connect(this, &QLineEdit::textEdited, this, [this] { setStyleSheet(QString()); });
+    connect(this, &QLineEdit::textEdited, this, [this] { ShowNoMatch(false); });
+}
+
+void FindBar::ShowNoMatch(bool noMatch)
+{
+    // Only Base is set, so that every other colour goes on following the tree's palette;
+    // an empty palette gives Base back to it too.
+    QPalette colours;
+    if (noMatch)
+        colours.setColor(QPalette::Base, NoMatchBackground(view_.palette()));
+    setPalette(colours);
 }
 
 void FindBar::Open()
@@ -72,9 +83,7 @@ void FindBar::FindNext(bool forward)
     const QByteArray needle = text().toUtf8();
     const NodeId found =
         FindNode(tree, model_.Node(view_.currentIndex()), std::string_view(needle.data(), needle.size()), forward);
-    // A field that found nothing says so by its colour, until it is typed in again.
-    setStyleSheet(found == kNoNode && !needle.isEmpty() ? QStringLiteral("QLineEdit { background: #f7d4d4; }")
-                                                        : QString());
+    ShowNoMatch(found == kNoNode && !needle.isEmpty());
     if (found == kNoNode)
         return;
     // Its branch is opened from the top down, so the view lays it out once per level.

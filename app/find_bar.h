@@ -33,6 +33,8 @@ private:
     // Lays the field over the bottom of the tree's rows, or over their top.
     void PlaceOverTree(bool atTop = false);
     void ShowClearOfField(const QModelIndex& index);
+    // A field that found nothing says so by its colour, until it is typed in again.
+    void ShowNoMatch(bool noMatch);
     bool Covers(const QModelIndex& index) const;
 
     QTreeView& view_;

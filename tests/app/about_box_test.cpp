@@ -3,9 +3,11 @@
 #include "app/unit1.h"
 #include "tests/app/app_fixture.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
 
@@ -46,6 +48,8 @@ private slots:
     void closes_data();
     void closes();
     void homePageLinkOpensTheBrowserAndStaysOpen();
+    void linkIsReadableOnADarkDesktop_data();
+    void linkIsReadableOnADarkDesktop();
 };
 
 void AboutBoxTest::showsTheMajorVersionOfItsOwnProgram()
@@ -128,7 +132,7 @@ void AboutBoxTest::looksAsLaidOut()
 
     auto* link = w.Find("Label1");
     QVERIFY(link->font().underline());
-    QCOMPARE(link->palette().color(QPalette::WindowText), QColor(Qt::blue));
+    QCOMPARE(link->palette().color(link->foregroundRole()), QColor(Qt::blue));
 
     auto* comments = w.Find("Comments");
     QVERIFY(comments->wordWrap());
@@ -178,6 +182,46 @@ void AboutBoxTest::homePageLinkOpensTheBrowserAndStaysOpen()
     // A click elsewhere in the box opens nothing.
     QTest::mouseClick(w.Find("ProductName"), Qt::LeftButton);
     QCOMPARE(w.dialogs.openedUrls.size(), 1);
+}
+
+void AboutBoxTest::linkIsReadableOnADarkDesktop_data()
+{
+    QTest::addColumn<QColor>("link");    // the dark palette's
+    QTest::addColumn<bool>("madeLater"); // the palette changed while the box is there
+    QTest::addColumn<bool>("keptAsIs");
+    QTest::newRow("default blue link") << QColor(Qt::blue) << false << false;
+    QTest::newRow("default blue link, dark desktop switched to") << QColor(Qt::blue) << true << false;
+    QTest::newRow("the desktop's own light link") << QColor(0x8a, 0xb4, 0xf8) << false << true;
+}
+
+void AboutBoxTest::linkIsReadableOnADarkDesktop()
+{
+    QFETCH(QColor, link);
+    QFETCH(bool, madeLater);
+    QFETCH(bool, keptAsIs);
+    const QPalette light = QApplication::palette();
+    const auto restore = qScopeGuard([&] { QApplication::setPalette(light); });
+    if (!madeLater)
+        QApplication::setPalette(testing::DarkPalette(link));
+    Windows w;
+    if (madeLater)
+        QApplication::setPalette(testing::DarkPalette(link));
+    w.Show();
+
+    auto* label = w.Find("Label1");
+    const QColor drawn = label->palette().color(label->foregroundRole());
+    const QColor background = w.AboutBox.palette().color(QPalette::Window);
+    QCOMPARE(background, QColor(0x30, 0x30, 0x30));
+    QVERIFY2(testing::ContrastRatio(drawn, background) >= 4.5, qPrintable(drawn.name()));
+    if (keptAsIs)
+        QCOMPARE(drawn, link);
+    // And the text is drawn in it: the underline at least.
+    const QImage picture = label->grab().toImage();
+    int inLinkColour = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            inLinkColour += picture.pixelColor(x, y) == drawn;
+    QVERIFY(inLinkColour > 0);
 }
 
 QTEST_MAIN(AboutBoxTest)

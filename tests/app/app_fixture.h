@@ -3,6 +3,7 @@
 #include "app/testing/answering_dialogs.h"
 
 #include <QAbstractItemModel>
+#include <QPalette>
 #include <QStringList>
 
 namespace tarnwick::testing {
@@ -12,6 +13,13 @@ QStringList Outline(const QAbstractItemModel& model);
 
 // The item reached from the top level by rows, one row per level.
 QModelIndex IndexAt(const QAbstractItemModel& model, const QList<int>& rows);
+
+// A dark desktop's palette: light text on near-black, with link as its link colour.
+QPalette DarkPalette(const QColor& link);
+
+// How well two colours stand apart, from 1 (the same brightness) to 21 (black on white),
+// as WCAG measures it; 4.5 is what plain text needs.
+double ContrastRatio(const QColor& a, const QColor& b);
 
 // Writes bytes to path, making its folder; fails the test when it cannot.
 void WriteFile(const QString& path, const QByteArray& bytes);

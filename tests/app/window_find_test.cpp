@@ -1,7 +1,9 @@
 #include "app/unit1.h"
 #include "tests/app/app_fixture.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -70,6 +72,8 @@ private slots:
     void enterGoesForwardShiftEnterBackward();
     void foundRowIsNotUnderTheField_data();
     void foundRowIsNotUnderTheField();
+    void noMatchColourKeepsTheTextReadable_data();
+    void noMatchColourKeepsTheTextReadable();
 };
 
 void WindowFindTest::findSelectsMatchesInCollapsedBranches()
@@ -184,6 +188,41 @@ void WindowFindTest::foundRowIsNotUnderTheField()
                             .arg(row.bottom())
                             .arg(field.top())
                             .arg(field.bottom())));
+}
+
+void WindowFindTest::noMatchColourKeepsTheTextReadable_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light desktop") << false;
+    QTest::newRow("dark desktop") << true;
+}
+
+void WindowFindTest::noMatchColourKeepsTheTextReadable()
+{
+    QFETCH(bool, dark);
+    const QPalette light = QApplication::palette();
+    const auto restore = qScopeGuard([&] { QApplication::setPalette(light); });
+    if (dark)
+        QApplication::setPalette(testing::DarkPalette(QColor(0x8a, 0xb4, 0xf8)));
+    QTemporaryDir folder;
+    Window w(testing::WriteDemoProject(folder.path()));
+    w.Type(QStringLiteral("no such name"));
+    // The field's background where no text is drawn, left of its clear button.
+    const auto background = [&w] {
+        return w.Field()->grab().toImage().pixelColor(w.Field()->width() * 3 / 4, w.Field()->height() / 2);
+    };
+    const QColor usual = background();
+
+    QTest::keyClick(w.Field(), Qt::Key_Return);
+    const QColor noMatch = background();
+    const QColor text = w.Field()->palette().color(QPalette::Text);
+    QVERIFY2(noMatch != usual, qPrintable(noMatch.name()));
+    QVERIFY2(testing::ContrastRatio(noMatch, text) >= 4.5, qPrintable(noMatch.name() + " under " + text.name()));
+    QCOMPARE(text, QApplication::palette().color(QPalette::Text));
+
+    // Typing in it again takes the colour away.
+    QTest::keyClick(w.Field(), Qt::Key_Backspace);
+    QCOMPARE(background(), usual);
 }
 
 QTEST_MAIN(WindowFindTest)

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QColor>
+
+class QPalette;
+
+namespace tarnwick {
+
+// The few colours the windows choose themselves, worked out from the current palette so
+// that they read as well on a dark desktop as on a light one.
+
+// colour, made lighter or darker as far as it takes to stand out from background as
+// plain text should (a contrast of 4.5 to 1, WCAG's measure).
+QColor ReadableOn(const QColor& colour, const QColor& background);
+
+// The find field's background while it has found nothing: the palette's Base turned
+// towards red, no further than its Text stays readable on it.
+QColor NoMatchBackground(const QPalette& palette);
+
+} // namespace tarnwick
