@@ -5,6 +5,7 @@
 #include "app/core_text.h"
 #include "app/dialogs.h"
 #include "app/find_bar.h"
+#include "app/focus_frame.h"
 #include "app/form_keys.h"
 #include "app/pixel_layout.h"
 #include "app/program_resources.h"
@@ -37,6 +38,8 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent)
     setFont(LayoutFont(QStringLiteral("Tahoma")));
     setWindowIcon(ProgramIconSet());
     ui_->Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    new FocusFrame(*ui_->TreeView1);
+    new FocusFrame(*ui_->Memo1);
 
     model_ = new ComponentTreeModel(this);
     ui_->TreeView1->setModel(model_);

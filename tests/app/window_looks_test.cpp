@@ -109,6 +109,8 @@ private slots:
     void longNamesScrollSideways_data();
     void longNamesScrollSideways();
     void longNameBelowTheViewWidensItWhenScrolledTo();
+    void focusedPaneIsFramed_data();
+    void focusedPaneIsFramed();
 };
 
 void WindowLooksTest::operationTitleSitsOnItsFrame()
@@ -256,6 +258,43 @@ void WindowLooksTest::longNameBelowTheViewWidensItWhenScrolledTo()
     w.Settle();
     QVERIFY(!view->horizontalScrollBar()->isVisible());
     QCOMPARE(view->columnWidth(0), view->viewport()->width());
+}
+
+void WindowLooksTest::focusedPaneIsFramed_data()
+{
+    QTest::addColumn<QString>("pane");
+    QTest::newRow("the tree") << "TreeView1";
+    QTest::newRow("the log") << "Memo1";
+}
+
+void WindowLooksTest::focusedPaneIsFramed()
+{
+    QFETCH(QString, pane);
+    Window w;
+    w.Show();
+    w.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w.form));
+    auto* widget = w.form.findChild<QWidget*>(pane);
+    const QRect laidOut = widget->geometry();
+    const QColor highlight = widget->palette().color(QPalette::Highlight);
+    // The pane's left and top edges, each at its middle, as the window shows them.
+    const auto edges = [&] {
+        const QImage window = w.form.grab().toImage();
+        QList<QColor> colours;
+        for (const QPoint& at : {QPoint(0, widget->height() / 2), QPoint(1, widget->height() / 2),
+                                 QPoint(widget->width() / 2, 0), QPoint(widget->width() / 2, 1)})
+            colours << window.pixelColor(widget->mapTo(&w.form, at));
+        return colours;
+    };
+
+    widget->setFocus(Qt::TabFocusReason);
+    QVERIFY(widget->hasFocus());
+    QCOMPARE(edges(), QList<QColor>(4, highlight));
+
+    w.form.findChild<QWidget*>(QStringLiteral("Button1"))->setFocus(Qt::TabFocusReason);
+    for (const QColor& edge : edges())
+        QVERIFY2(edge != highlight, qPrintable(edge.name()));
+    QCOMPARE(widget->geometry(), laidOut);
 }
 
 QTEST_MAIN(WindowLooksTest)
