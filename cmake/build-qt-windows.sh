@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Qt for 64-bit Windows, cross-built with MinGW-w64 from Debian's own qt6-base source (the
+# version of the host's Qt, whose moc, rcc and uic the build runs), static, with no more
+# than the window needs. It goes into a cache outside the clone, so that every clone and
+# every fresh build folder shares one build of about an hour:
+#
+#   ${TARNWICK_QT_WINDOWS_CACHE:-/var/cache/tarnwick}/qt-<version>-mingw-static-<hash>/
+#
+# <hash> is taken of the configure options, so that other options give another prefix
+# rather than a mix. A prefix that is there is whole: it is installed elsewhere and renamed
+# last. Run again after a kill, the build goes on where ninja stopped. Prints the prefix.
+# `./deps.sh qt-windows` installs the packages it needs and runs it.
+set -euo pipefail
+
+toolchain="$(cd "$(dirname "$0")" && pwd)/mingw-w64-x86_64.cmake"
+cache="${TARNWICK_QT_WINDOWS_CACHE:-/var/cache/tarnwick}"
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+
+# Debian's version, 6.4.2+dfsg-10; Qt's own, 6.4.2.
+debian_version="$(dpkg-query -W -f='${source:Version}' qt6-base-dev)"
+version="${debian_version%%+*}"
+
+# No more than the window needs; but the windows platform plugin does not build without
+# OpenGL, and tablet input needs src/3rdparty/wintab, which Debian's source leaves out.
+# Qt's own copies of zlib, PCRE2, HarfBuzz, FreeType and libpng are built in, and
+# pkg-config is off, so that nothing of the host's Linux libraries is taken for Windows.
+options=(
+  -DCMAKE_BUILD_TYPE=Release
+  -DBUILD_SHARED_LIBS=OFF
+  -DQT_HOST_PATH=/usr
+  -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+  -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
+  -DFEATURE_pkg_config=OFF
+  -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF
+  -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF
+  -DFEATURE_icu=OFF -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF -DFEATURE_zstd=OFF
+  -DFEATURE_vulkan=OFF -DFEATURE_direct2d=OFF
+  -DFEATURE_tabletevent=OFF
+  -DFEATURE_opengl=ON
+  -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_harfbuzz=OFF
+  -DFEATURE_system_freetype=OFF -DFEATURE_system_png=OFF
+  -DFEATURE_system_doubleconversion=OFF
+)
+hash="$(printf '%s\n' "$version" "${options[@]}" | sha256sum | cut -c1-8)"
+name="qt-$version-mingw-static-$hash"
+prefix="$cache/$name"
+if [ -f "$prefix/lib/cmake/Qt6/Qt6Config.cmake" ]; then
+  echo "$prefix"
+  exit 0
+fi
+
+mkdir -p "$cache" 2>/dev/null || $sudo mkdir -p "$cache"
+[ -w "$cache" ] || $sudo chown "$(id -u):$(id -g)" "$cache"
+
+# The source, from the same mirrors as the packages: a deb-src twin of every deb entry.
+src="$cache/src/qt6-base-$debian_version"
+if [ ! -d "$src" ]; then
+  if ! grep -qs -E '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/*.list \
+       /etc/apt/sources.list.d/*.sources; then
+    echo "Adding deb-src entries beside the deb ones"
+    list="$( { cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null || true; } |
+             sed -n 's/^deb /deb-src /p')"
+    sources="$(for f in /etc/apt/sources.list.d/*.sources; do
+                 if [ -f "$f" ]; then sed 's/^Types:.*/Types: deb-src/' "$f"; echo; fi
+               done)"
+    if [ -n "$list" ]; then
+      echo "$list" | $sudo tee /etc/apt/sources.list.d/tarnwick-deb-src.list > /dev/null
+    fi
+    if [ -n "$sources" ]; then
+      echo "$sources" | $sudo tee /etc/apt/sources.list.d/tarnwick-deb-src.sources > /dev/null
+    fi
+    $sudo apt-get update -qq
+  fi
+  # apt drops to the user _apt to download, who cannot write into root's folder.
+  sandbox=()
+  [ "$(id -u)" -eq 0 ] && sandbox=(-o APT::Sandbox::User=root)
+  rm -rf "$cache/src/tmp"
+  mkdir -p "$cache/src/tmp"
+  (cd "$cache/src/tmp" && apt-get source -qq "${sandbox[@]}" "qt6-base=$debian_version")
+  mv "$cache"/src/tmp/qt6-base-*/ "$src"
+  rm -rf "$cache/src/tmp"
+fi
+
+build="$cache/build-$name"
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$src" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_INSTALL_PREFIX="$prefix" "${options[@]}"
+fi
+cmake --build "$build" --parallel "$(nproc)"
+
+# Installed at its own path below a staging folder (the paths written into Qt's files stay
+# right), then moved into place in one rename.
+stage="$cache/stage-$name"
+rm -rf "$stage"
+DESTDIR="$stage" cmake --install "$build" > "$build/install.log"
+mv "$stage$prefix" "$prefix"
+rm -rf "$stage"
+echo "$prefix"
