@@ -8,6 +8,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -15,6 +16,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -165,6 +167,12 @@ void WindowCopyTest::windows1252TextIsShownAsWritten()
     QTemporaryDir folder;
     // Written byte for byte: the names on disk are the bytes the project holds.
     const std::string base = QFile::encodeName(folder.path()).toStdString();
+    // QTemporaryDir removes only what it can name in UTF-8, and "Caf\xE9" is none: the
+    // folder goes by its bytes, whatever the test comes to.
+    const auto removeFolder = qScopeGuard([&] {
+        std::error_code ignored;
+        std::filesystem::remove_all(base, ignored);
+    });
     std::ofstream(base + "/p.veb", std::ios::binary) << "[PROJECT]\r\n[FILES]\r\n\"Caf\xE9.cif\" = \"1\"\r\n";
     std::ofstream(base + "/Caf\xE9.cif", std::ios::binary) << "REFNAME = \"Caf\xE9 \x93"
                                                               "Core\x94\"\r\n[FILES]\r\n\"na\xC3\xAFve.c\"\r\n";
