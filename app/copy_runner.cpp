@@ -3,9 +3,9 @@
 #include "app/core_text.h"
 #include "app/dialogs.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QTimer>
 
@@ -22,39 +22,37 @@ namespace {
 constexpr int kRefreshMilliseconds = 50;
 constexpr int kProgressAfterMilliseconds = 500;
 
-// Drops the input meant for the window while the copy runs; a click must neither act on
-// the tree the copy reads nor be replayed once the copy is over.
+// Keeps whatever is done to the window while the copy runs from acting on the tree the
+// copy reads, now or once the copy is over. Disabled, the window takes no click, key,
+// shortcut, drag or drop; a request to close it still comes, and is refused.
 class InputBlocker : public QObject {
 public:
-    explicit InputBlocker(QWidget& window) : window_(window) { qApp->installEventFilter(this); }
-    ~InputBlocker() override { qApp->removeEventFilter(this); }
+    explicit InputBlocker(QWidget& window) : window_(window), focus_(window.focusWidget())
+    {
+        window_.setEnabled(false);
+        window_.installEventFilter(this);
+    }
+    ~InputBlocker() override
+    {
+        window_.removeEventFilter(this);
+        window_.setEnabled(true);
+        // Disabling took the focus away; a keyboard goes on where it was.
+        if (focus_ != nullptr)
+            focus_->setFocus();
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget == nullptr || (widget != &window_ && !window_.isAncestorOf(widget)))
+        if (watched != &window_ || event->type() != QEvent::Close)
             return false;
-        switch (event->type()) {
-        case QEvent::Close:
-            event->ignore(); // the tree must outlive the copy
-            return true;
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::Wheel:
-        case QEvent::Shortcut:
-        case QEvent::ShortcutOverride:
-            return true;
-        default:
-            return false;
-        }
+        event->ignore(); // the tree must outlive the copy
+        return true;
     }
 
 private:
     QWidget& window_;
+    QPointer<QWidget> focus_;
 };
 
 // What the copying thread hands to the window's thread.

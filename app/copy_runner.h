@@ -16,8 +16,8 @@ class Dialogs;
 
 // Copies the checked nodes' files on a thread of its own while the window's thread stays
 // free to paint: the log fills in batches as the copy goes, a progress window with a
-// Cancel button shows once the copy has lasted half a second, and input to the window
-// is dropped, never kept for later, until the copy ends.
+// Cancel button shows once the copy has lasted half a second, and the window is disabled
+// until the copy ends: input to it is dropped, never kept for later.
 struct WindowCopy {
     QWidget& window;
     Dialogs& dialogs;

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QToolButton>
 #include <QUrl>
 
@@ -85,7 +86,13 @@ void Dialogs::ShowWarning(QWidget* parent, const QString& message)
 
 QProgressDialog* Dialogs::MakeCopyProgress(QWidget* parent)
 {
-    auto* progress = new QProgressDialog(QStringLiteral("Copying"), QStringLiteral("Cancel"), 0, 0, parent);
+    auto* progress = new QProgressDialog(QStringLiteral("Copying"), QString(), 0, 0, parent);
+    // Only a click or Escape cancels: Cancel is no default button and takes no focus, so
+    // that an Enter or a space bar meant for the window that was in front cannot press it.
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+    cancel->setAutoDefault(false);
+    cancel->setFocusPolicy(Qt::NoFocus);
+    progress->setCancelButton(cancel);
     progress->setWindowTitle(QStringLiteral("Copy To"));
     progress->setWindowModality(Qt::ApplicationModal);
     progress->setAutoClose(false);

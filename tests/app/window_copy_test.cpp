@@ -4,6 +4,7 @@
 #include "tests/app/app_fixture.h"
 
 #include <QApplication>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <QUrl>
 
 #include <atomic>
 #include <chrono>
@@ -66,6 +68,16 @@ struct CopyWindow {
     {
         return text.replace("{dest}", destination.path()).replace("{project}", folder.path());
     }
+
+    // The copy waits at its first file until released is set.
+    void HoldCopy()
+    {
+        form.SetCopyHookForTests([this](const CopyProgress&) {
+            while (!released)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        });
+    }
+    std::atomic<bool> released{false};
 };
 
 QProgressDialog* ProgressWindow()
@@ -74,6 +86,27 @@ QProgressDialog* ProgressWindow()
         if (auto* progress = qobject_cast<QProgressDialog*>(widget); progress != nullptr && progress->isVisible())
             return progress;
     return nullptr;
+}
+
+// Every node's check state, in pre-order.
+std::vector<bool> CheckStates(const ComponentTree& tree)
+{
+    std::vector<bool> states;
+    tree.ForEachPreOrder([&](NodeId node) { states.push_back(tree.IsChecked(node)); });
+    return states;
+}
+
+// Sends a drag carrying url over the window and drops it there; whether it was taken.
+bool Drop(QWidget& window, const QUrl& url)
+{
+    QMimeData data;
+    data.setUrls({url});
+    const QPoint at(100, 100);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &enter);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &drop);
+    return enter.isAccepted() || drop.isAccepted();
 }
 
 } // namespace
@@ -85,6 +118,8 @@ private slots:
     void failedFileGivesItsReasonAndTheSummarySaysSo();
     void nothingCheckedLogsNothing();
     void longCopyShowsProgressAndEscapeCancelsWithoutReplayingInput();
+    void inputDuringACopyReachesNeitherTheCopyNorTheTree_data();
+    void inputDuringACopyReachesNeitherTheCopyNorTheTree();
     void windows1252TextIsShownAsWritten();
 };
 
@@ -160,6 +195,80 @@ void WindowCopyTest::longCopyShowsProgressAndEscapeCancelsWithoutReplayingInput(
     QCoreApplication::processEvents();
     QVERIFY(tree.IsChecked(widgetC));
     QCOMPARE(ProgressWindow(), nullptr);
+}
+
+void WindowCopyTest::inputDuringACopyReachesNeitherTheCopyNorTheTree_data()
+{
+    QTest::addColumn<QString>("input");
+    // Keys go where Qt sends them, to the focus of the window; the main window's before
+    // the progress window shows, which then takes them.
+    QTest::newRow("Enter on the progress window") << "progress Enter";
+    QTest::newRow("Space on the progress window") << "progress Space";
+    QTest::newRow("Enter on Copy To") << "window Enter";
+    QTest::newRow("Space on a node") << "window Space";
+    QTest::newRow("a project dropped on the window") << "drop";
+    QTest::newRow("the window closed") << "close";
+}
+
+void WindowCopyTest::inputDuringACopyReachesNeitherTheCopyNorTheTree()
+{
+    QFETCH(QString, input);
+    CopyWindow w;
+    w.CheckAll();
+    const QString other = testing::WriteOtherProject(w.folder.path() + "/other");
+    auto* view = w.form.findChild<QTreeView*>(QStringLiteral("TreeView1"));
+    view->setCurrentIndex(testing::IndexAt(w.form.Model(), {0, 0, 0}));
+    if (input == "window Enter")
+        w.Button("Button2")->setFocus(); // Enter would copy once more
+    else
+        view->setFocus(); // Space would uncheck the node
+    QWidget* const focused = w.form.focusWidget();
+    const QStringList outline = testing::Outline(w.form.Model());
+    const std::vector<bool> checks = CheckStates(w.form.Tree());
+
+    w.HoldCopy();
+    bool shown = false;
+    bool dropTaken = false;
+    bool closed = false;
+    QTimer::singleShot(100, [&] {
+        if (input == "window Enter") {
+            QTest::keyClick(w.form.windowHandle(), Qt::Key_Return);
+            QTest::keyClick(w.form.windowHandle(), Qt::Key_Enter, Qt::KeypadModifier);
+        } else if (input == "window Space") {
+            QTest::keyClick(w.form.windowHandle(), Qt::Key_Space);
+        } else if (input == "drop") {
+            dropTaken = Drop(w.form, QUrl::fromLocalFile(other));
+        } else if (input == "close") {
+            closed = w.form.close(); // the tree must outlive the copy
+        }
+    });
+    QTimer::singleShot(900, [&] {
+        QProgressDialog* progress = ProgressWindow();
+        shown = progress != nullptr;
+        if (progress != nullptr && input == "progress Enter") {
+            QTest::keyClick(progress->windowHandle(), Qt::Key_Return);
+            QTest::keyClick(progress->windowHandle(), Qt::Key_Enter, Qt::KeypadModifier);
+        } else if (progress != nullptr && input == "progress Space") {
+            QTest::keyClick(progress->windowHandle(), Qt::Key_Space);
+        }
+        w.released = true;
+    });
+    const qsizetype before = w.LogLines().size();
+    w.Copy();
+    QCoreApplication::processEvents(); // nothing kept for later either
+
+    QVERIFY(shown);
+    QVERIFY(!dropTaken);
+    QVERIFY(!closed);
+    QVERIFY(w.form.isVisible());
+    const QStringList lines = w.CopyLines(before);
+    QCOMPARE(lines.last(), QStringLiteral("Copy done: 8 copied, 0 failed, 0 refused"));
+    QCOMPARE(lines.filter(QRegularExpression("^Copy /")).size(), 8); // copied once
+    QCOMPARE(testing::Outline(w.form.Model()), outline);
+    QVERIFY(CheckStates(w.form.Tree()) == checks);
+    QCOMPARE(w.dialogs.unexpectedQuestions, 0);
+    QVERIFY(w.dialogs.errors.isEmpty());
+    QCOMPARE(w.form.focusWidget(), focused); // a keyboard goes on where it was
 }
 
 void WindowCopyTest::windows1252TextIsShownAsWritten()
