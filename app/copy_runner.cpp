@@ -114,6 +114,9 @@ CopySummary WindowCopy::Run()
 
     QProgressDialog* progressWindow = dialogs.MakeCopyProgress(&window);
     progressWindow->setMinimumDuration(kProgressAfterMilliseconds);
+    // The half second counts from here: QProgressDialog starts its clock only at a value
+    // at its minimum, and the copy may be files ahead by the window's first look.
+    progressWindow->setValue(0);
     // Cancel, Escape and closing the progress window all stop the copy.
     QObject::connect(progressWindow, &QProgressDialog::canceled, [&] { stop.store(1); });
     QObject::connect(progressWindow, &QDialog::rejected, [&] { stop.store(1); });

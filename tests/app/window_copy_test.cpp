@@ -69,11 +69,11 @@ struct CopyWindow {
         return text.replace("{dest}", destination.path()).replace("{project}", folder.path());
     }
 
-    // The copy waits at its first file until released is set.
-    void HoldCopy()
+    // The copy waits at its first file whose path holds at until released is set.
+    void HoldCopy(const std::string& at = {})
     {
-        form.SetCopyHookForTests([this](const CopyProgress&) {
-            while (!released)
+        form.SetCopyHookForTests([this, at](const CopyProgress& progress) {
+            while (!released && progress.source.find(at) != std::string_view::npos)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
         });
     }
@@ -120,6 +120,7 @@ private slots:
     void longCopyShowsProgressAndEscapeCancelsWithoutReplayingInput();
     void inputDuringACopyReachesNeitherTheCopyNorTheTree_data();
     void inputDuringACopyReachesNeitherTheCopyNorTheTree();
+    void progressShowsAfterHalfASecondWhereverTheCopyWaits();
     void windows1252TextIsShownAsWritten();
 };
 
@@ -269,6 +270,23 @@ void WindowCopyTest::inputDuringACopyReachesNeitherTheCopyNorTheTree()
     QCOMPARE(w.dialogs.unexpectedQuestions, 0);
     QVERIFY(w.dialogs.errors.isEmpty());
     QCOMPARE(w.form.focusWidget(), focused); // a keyboard goes on where it was
+}
+
+void WindowCopyTest::progressShowsAfterHalfASecondWhereverTheCopyWaits()
+{
+    CopyWindow w;
+    w.CheckAll();
+    // The first files go by before the window first looks; the copy waits at a later one.
+    w.HoldCopy("timer.c");
+    QString label;
+    QTimer::singleShot(900, [&] {
+        if (QProgressDialog* progress = ProgressWindow())
+            label = progress->labelText();
+        w.released = true;
+    });
+    w.Copy();
+    QVERIFY2(label.startsWith(QStringLiteral("5 of 8 files\n")), qPrintable(label));
+    QVERIFY2(label.endsWith(QStringLiteral("/Core/Timer/timer.c")), qPrintable(label));
 }
 
 void WindowCopyTest::windows1252TextIsShownAsWritten()
