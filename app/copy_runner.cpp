@@ -7,8 +7,10 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QStyle>
 #include <QTimer>
 
+#include <algorithm>
 #include <climits>
 #include <mutex>
 #include <thread>
@@ -54,6 +56,16 @@ private:
     QWidget& window_;
     QPointer<QWidget> focus_;
 };
+
+// The width the progress window's text may take: QProgressDialog lays its label out
+// over the window's width less the style's margins (a tenth of it at most on each side).
+int TextWidth(const QProgressDialog& progress)
+{
+    const auto margin = [&](QStyle::PixelMetric side) {
+        return std::min(progress.width() / 10, progress.style()->pixelMetric(side, nullptr, &progress));
+    };
+    return progress.width() - margin(QStyle::PM_LayoutLeftMargin) - margin(QStyle::PM_LayoutRightMargin);
+}
 
 // What the copying thread hands to the window's thread.
 struct CopyNews {
@@ -139,8 +151,11 @@ CopySummary WindowCopy::Run()
         }
         if (stop.load() == 0 && progress.filesTotal > 0) {
             progressWindow->setMaximum(static_cast<int>(std::min<size_t>(progress.filesTotal, INT_MAX)));
-            progressWindow->setLabelText(
-                QStringLiteral("%1 of %2 files\n%3").arg(progress.filesDone).arg(progress.filesTotal).arg(source));
+            progressWindow->setLabelText(QStringLiteral("%1 of %2 files\n%3")
+                                             .arg(progress.filesDone)
+                                             .arg(progress.filesTotal)
+                                             .arg(progressWindow->fontMetrics().elidedText(
+                                                 source, Qt::ElideMiddle, TextWidth(*progressWindow))));
             progressWindow->setValue(static_cast<int>(std::min<size_t>(progress.filesDone, INT_MAX)));
         }
     };

@@ -5,14 +5,26 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace tarnwick {
+
+namespace {
+
+// The copy's progress window is as wide as this many average characters, where the
+// screen allows.
+constexpr int kProgressColumns = 80;
+
+} // namespace
 
 std::optional<QString> Dialogs::ChooseProjectFile(QWidget* parent)
 {
@@ -93,6 +105,11 @@ QProgressDialog* Dialogs::MakeCopyProgress(QWidget* parent)
     cancel->setAutoDefault(false);
     cancel->setFocusPolicy(Qt::NoFocus);
     progress->setCancelButton(cancel);
+    // Of one width, whatever the path it shows (elided to fit), so that it neither
+    // outgrows the screen with Cancel out of reach nor changes size as the files go by.
+    const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
+    progress->setFixedWidth(std::min(progress->fontMetrics().averageCharWidth() * kProgressColumns,
+                                     screen->availableGeometry().width() * 9 / 10));
     progress->setWindowTitle(QStringLiteral("Copy To"));
     progress->setWindowModality(Qt::ApplicationModal);
     progress->setAutoClose(false);

@@ -46,7 +46,7 @@ public:
     // Something done only in part, reported in a warning message box.
     virtual void ShowWarning(QWidget* parent, const QString& message);
     // A new progress window for a copy, modal over the application, owned by the caller;
-    // it shows itself once the copy has lasted a while.
+    // it shows itself once the copy has lasted a while. Its width is fixed.
     virtual QProgressDialog* MakeCopyProgress(QWidget* parent);
     // Shows dialog modally and returns when it is closed.
     virtual void ShowModal(QDialog& dialog);

@@ -4,11 +4,13 @@
 #include "tests/app/app_fixture.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -121,6 +123,7 @@ private slots:
     void inputDuringACopyReachesNeitherTheCopyNorTheTree_data();
     void inputDuringACopyReachesNeitherTheCopyNorTheTree();
     void progressShowsAfterHalfASecondWhereverTheCopyWaits();
+    void longPathIsElidedInAProgressWindowOfFixedWidth();
     void windows1252TextIsShownAsWritten();
 };
 
@@ -287,6 +290,49 @@ void WindowCopyTest::progressShowsAfterHalfASecondWhereverTheCopyWaits()
     w.Copy();
     QVERIFY2(label.startsWith(QStringLiteral("5 of 8 files\n")), qPrintable(label));
     QVERIFY2(label.endsWith(QStringLiteral("/Core/Timer/timer.c")), qPrintable(label));
+}
+
+void WindowCopyTest::longPathIsElidedInAProgressWindowOfFixedWidth()
+{
+    // A source path several screens wide: three folders of 200 letters each.
+    const QString folders = QStringLiteral("%1\\%2\\%3").arg(QString(200, 'a'), QString(200, 'b'), QString(200, 'c'));
+    CopyWindow w;
+    testing::WriteFile(w.folder.path() + "/Long.veb", "[PROJECT]\r\n[FILES]\r\n\"Long.cif\" = \"1\"\r\n");
+    testing::WriteFile(w.folder.path() + "/Long.cif", "<COMPONENT>\r\nCATEGORY = Driver\r\nLOCALROOT = \"" +
+                                                          folders.toUtf8() +
+                                                          "\"\r\nREFNAME = \"Long.Core\"\r\n[FILES]\r\n"
+                                                          "\"long.c\"\r\n<ENDCOMPONENT>\r\n");
+    const QString source = w.folder.path() + "/" + QString(folders).replace('\\', '/') + "/long.c";
+    testing::WriteFile(source, "int x;\n");
+    w.dialogs.projectFiles.push_back(w.folder.path() + "/Long.veb");
+    w.Button("Button1")->click();
+    w.CheckAll();
+
+    w.HoldCopy("long.c");
+    QString label;
+    QRect window, text, cancel;
+    int screenWidth = 0;
+    int textWidth = 0;
+    QTimer::singleShot(900, [&] {
+        if (QProgressDialog* progress = ProgressWindow()) {
+            label = progress->labelText();
+            window = progress->rect();
+            text = progress->findChild<QLabel*>()->geometry();
+            cancel = progress->findChild<QPushButton*>()->geometry();
+            screenWidth = progress->screen()->availableGeometry().width();
+            for (const QString& line : label.split('\n'))
+                textWidth = std::max(textWidth, progress->fontMetrics().horizontalAdvance(line));
+        }
+        w.released = true;
+    });
+    w.Copy();
+
+    QVERIFY2(label.startsWith(QStringLiteral("2 of 3 files\n") + w.folder.path()), qPrintable(label));
+    QVERIFY2(label.endsWith(QStringLiteral("/long.c")) && label.contains(QChar(0x2026)), qPrintable(label));
+    QVERIFY2(textWidth <= text.width(), qPrintable(QString::number(textWidth)));
+    QVERIFY2(window.width() <= screenWidth, qPrintable(QString::number(window.width())));
+    QVERIFY(window.contains(cancel));
+    QCOMPARE(w.LogLines().last(), QStringLiteral("Copy done: 3 copied, 0 failed, 0 refused"));
 }
 
 void WindowCopyTest::windows1252TextIsShownAsWritten()
