@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // Prints per checked node what the copy would do, the source and the target; the plan's
-// reasons and whether DEST can be written go among the messages.
+// reasons, each after the file it is about, and whether DEST can be written go among
+// the messages.
 int DryRun(const ComponentTree& tree, const std::string& destination, const CopyOptions& options, OrderedOutput& output)
 {
     size_t problems = 0;
@@ -30,7 +31,7 @@ int DryRun(const ComponentTree& tree, const std::string& destination, const Copy
         output.EndLogLine();
         // An outside source is copied as things stand: its reason is a note, not a fault.
         if (!planned.reason.empty() && planned.action != PlannedAction::Outside)
-            output.Message(planned.source, planned.reason);
+            output.Message(planned.atTarget ? planned.target : planned.source, planned.reason);
         problems += planned.action == PlannedAction::Missing || planned.action == PlannedAction::Refused ||
                     planned.action == PlannedAction::Failed;
     }
@@ -51,7 +52,7 @@ int Copy(const ComponentTree& tree, const std::string& destination, CopyOptions 
         return 2;
     }
     options.stop = stop;
-    options.reason = [&](std::string_view source, std::string_view why) { output.Message(source, why); };
+    options.reason = [&](std::string_view file, std::string_view why) { output.Message(file, why); };
     const CopySummary summary = [&] {
         const CopyInProgress copying;
         return CopyCheckedFiles(

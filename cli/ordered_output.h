@@ -31,7 +31,7 @@ public:
 
     // "tarnwick-cli: " and text as one line.
     void Message(std::string_view text);
-    // "tarnwick-cli: subject: text" as one line, such as a source and why it was not copied.
+    // "tarnwick-cli: subject: text" as one line, such as a file and why it was not copied.
     void Message(std::string_view subject, std::string_view text);
 
     // Passes everything written so far on, the log first, through the streams' own buffers.

@@ -30,6 +30,7 @@ struct Outcome {
     std::string reason;
     // The step as it went when the source was found with other letter case than written.
     std::optional<CopyStep> found;
+    bool atTarget = false; // the reason is the target's
 };
 
 // Files of the walk on their way through a copying thread.
@@ -229,7 +230,7 @@ private:
         }
         log_("Error in coping " + step.source + " TO " + step.target);
         if (options_.reason)
-            options_.reason(step.source, outcome.reason);
+            options_.reason(outcome.atTarget ? step.target : step.source, outcome.reason);
     }
 
     // An exception cannot leave a copying thread: running out of memory there fails the
@@ -262,7 +263,7 @@ private:
             return {Outcome::Kind::Refused, std::move(decision.reason), {}};
         case PlannedAction::Missing:
         case PlannedAction::Failed:
-            return {Outcome::Kind::Failed, std::move(decision.reason), {}};
+            return {Outcome::Kind::Failed, std::move(decision.reason), {}, decision.atTarget};
         case PlannedAction::New:
         case PlannedAction::Overwrite:
         case PlannedAction::Outside:
@@ -285,7 +286,7 @@ private:
         case FileCopyStatus::Failed:
             break;
         }
-        return {Outcome::Kind::Failed, result.reason, {}};
+        return {Outcome::Kind::Failed, result.reason, {}, result.atTarget};
     }
 
     bool FirstWriteInto(const std::string& relativeFolder)

@@ -33,8 +33,9 @@ struct CopyOptions {
     // Nonzero stops the copy between files or within one, leaving nothing partial.
     const std::atomic<int>* stop = nullptr;
     // Why a node's file was not copied, called right after its "Error in coping" line, on
-    // the calling thread.
-    std::function<void(std::string_view source, std::string_view reason)> reason;
+    // the calling thread. file is the one the reason is about: the target where its side
+    // failed (its folder, its place, writing it), else the source.
+    std::function<void(std::string_view file, std::string_view reason)> reason;
     // Called as files start and finish and as a large one goes, always on the calling
     // thread. Setting it costs a look at every source first, for the totals.
     std::function<void(const CopyProgress&)> progress;

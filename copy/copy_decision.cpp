@@ -25,6 +25,14 @@ CopyDecision Settled(CopyDecision& decision, PlannedAction action, std::string r
     return std::move(decision);
 }
 
+// A failure on the way to the target or at its place, where the system's text alone
+// would seem to speak of the source.
+CopyDecision FailedAtTarget(CopyDecision& decision, int error)
+{
+    decision.atTarget = true;
+    return Settled(decision, PlannedAction::Failed, ErrorText(error));
+}
+
 } // namespace
 
 CopyJudge::CopyJudge(const ComponentTree& tree, const std::string& chosenFolder, const CopyOptions& options, Mode mode)
@@ -96,7 +104,7 @@ CopyDecision CopyJudge::Judge(const CopyStep& walked)
     if (folder.throughLink)
         return Settled(decision, PlannedAction::Refused, "a symbolic link stands on the way into the chosen folder");
     if (!folder.fd && !IsNotFound(folder.error))
-        return Settled(decision, PlannedAction::Failed, ErrorText(folder.error));
+        return FailedAtTarget(decision, folder.error);
     decision.folder = std::move(folder.fd);
 
     if (options_.refuseOutsideSources) {
@@ -141,7 +149,7 @@ CopyDecision CopyJudge::Judge(const CopyStep& walked)
     switch (target.kind) {
     case TargetKind::Folder:
     case TargetKind::Unknown:
-        return Settled(decision, PlannedAction::Failed, ErrorText(target.error));
+        return FailedAtTarget(decision, target.error);
     case TargetKind::SameFile:
     case TargetKind::Unchanged:
         return Settled(decision, PlannedAction::Same, {});
@@ -181,7 +189,7 @@ CopyDecision CopyJudge::Judge(const CopyStep& walked)
             return Settled(decision, PlannedAction::Refused,
                            "a symbolic link stands on the way into the chosen folder");
         if (!made.fd)
-            return Settled(decision, PlannedAction::Failed, ErrorText(made.error));
+            return FailedAtTarget(decision, made.error);
         decision.folder = std::move(made.fd);
     }
     return decision;

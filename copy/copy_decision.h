@@ -20,6 +20,7 @@ namespace tarnwick {
 struct CopyDecision {
     PlannedAction action = PlannedAction::Refused;
     std::string reason;            // why, for all but New, Overwrite and Same
+    bool atTarget = false;         // the reason is the target's (its folder, its place), not the source's
     std::optional<CopyStep> found; // where it goes, when found in other letter case
     FileStatus source{};           // the source's status, once found
     UniqueFolder folder;           // for a copy: the target folder, made if it was missing

@@ -39,7 +39,7 @@ std::vector<PlannedCopy> PlanCopy(const ComponentTree& tree, const std::string& 
     ForEachCopyStep(tree, chosenFolder, [&](const CopyStep& walked) {
         CopyDecision decision = judge.Judge(walked);
         const CopyStep& step = decision.Step(walked);
-        plan.push_back({decision.action, step.source, step.target, std::move(decision.reason)});
+        plan.push_back({decision.action, step.source, step.target, std::move(decision.reason), decision.atTarget});
     });
     return plan;
 }

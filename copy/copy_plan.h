@@ -23,7 +23,8 @@ struct PlannedCopy {
     PlannedAction action;
     std::string source;
     std::string target;
-    std::string reason; // why, for Refused, Outside and Failed
+    std::string reason;    // why, for Refused, Outside and Failed
+    bool atTarget = false; // the reason is the target's (its folder, its place), not the source's
 };
 
 // What copying below chosenFolder with options would do for each checked node, writing

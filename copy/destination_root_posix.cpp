@@ -105,8 +105,14 @@ DestinationRoot::Folder DestinationRoot::WalkLevels(std::string_view relative, b
         parent = current.get();
         int fd = OpenLevel(parent, name);
         if (fd < 0 && errno == ENOENT && create) {
-            if (::mkdirat(parent, name.c_str(), 0777) == 0 && created != nullptr)
-                *created = true;
+            if (::mkdirat(parent, name.c_str(), 0777) == 0) {
+                if (created != nullptr)
+                    *created = true;
+            } else if (errno != EEXIST) {
+                // Why the folder could not be made, not that it is still missing.
+                folder.error = errno;
+                return folder;
+            }
             fd = OpenLevel(parent, name);
         }
         if (fd < 0) {

@@ -96,8 +96,14 @@ DestinationRoot::Folder DestinationRoot::WalkLevels(std::string_view relative, b
         path += WideText(name);
         UniqueHandle next = OpenLevel(path);
         if (!next && IsNotFound(static_cast<int>(::GetLastError())) && create) {
-            if (::CreateDirectoryW(path.c_str(), nullptr) && created != nullptr)
-                *created = true;
+            if (::CreateDirectoryW(path.c_str(), nullptr)) {
+                if (created != nullptr)
+                    *created = true;
+            } else if (::GetLastError() != ERROR_ALREADY_EXISTS) {
+                // Why the folder could not be made, not that it is still missing.
+                folder.error = static_cast<int>(::GetLastError());
+                return folder;
+            }
             next = OpenLevel(path);
         }
         if (!next) {

@@ -48,7 +48,8 @@ enum class FileCopyStatus { Copied, Unchanged, Failed, Cancelled };
 
 struct FileCopyResult {
     FileCopyStatus status;
-    std::string reason; // why it failed, in words
+    std::string reason;    // why it failed, in words
+    bool atTarget = false; // the reason is the writing's (the new file, its data, its name), not the source's
 };
 
 struct FileCopyControl {

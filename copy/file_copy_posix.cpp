@@ -19,6 +19,16 @@ constexpr size_t kBufferSize = size_t{1} << 18;
 
 enum class DataResult { Done, Changed, Failed, Cancelled };
 
+// Why the data could not be copied: the system's code, and whether writing failed rather
+// than reading.
+struct DataFailure {
+    int error = 0;
+    bool atTarget = false;
+};
+
+// Errors that only writing gives, for a call that both reads and writes.
+bool IsWritingError(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG || error == EROFS; }
+
 bool Stopped(const FileCopyControl& control)
 {
     return control.stop != nullptr && control.stop->load(std::memory_order_relaxed) != 0;
@@ -37,10 +47,12 @@ bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_se
 int64_t Nanoseconds(const timespec& time) { return int64_t{time.tv_sec} * 1'000'000'000 + time.tv_nsec; }
 
 // Up to want bytes from offset of in to the same offset of out through a buffer: the
-// count read, 0 at the end of in, -1 with errno on failure.
-ssize_t CopyThroughBuffer(int in, int out, off_t offset, size_t want)
+// count read, 0 at the end of in, -1 with errno on failure, writing set when writing
+// failed.
+ssize_t CopyThroughBuffer(int in, int out, off_t offset, size_t want, bool& writing)
 {
     thread_local std::unique_ptr<char[]> buffer(new char[kBufferSize]);
+    writing = false;
     const ssize_t got = ::pread(in, buffer.get(), std::min(want, kBufferSize), offset);
     if (got <= 0)
         return got;
@@ -49,6 +61,7 @@ ssize_t CopyThroughBuffer(int in, int out, off_t offset, size_t want)
         if (put < 0) {
             if (errno == EINTR)
                 continue;
+            writing = true;
             return -1;
         }
         done += put;
@@ -58,13 +71,14 @@ ssize_t CopyThroughBuffer(int in, int out, off_t offset, size_t want)
 
 // [from, to) of in to the same offsets of out, in the kernel where it can.
 DataResult CopyRange(int in, int out, off_t from, off_t to, const FileCopyControl& control, bool& kernelCopy,
-                     int& error)
+                     DataFailure& failure)
 {
     for (off_t offset = from; offset < to;) {
         if (Stopped(control))
             return DataResult::Cancelled;
         const auto want = static_cast<size_t>(std::min(to - offset, kChunk));
         ssize_t moved = -1;
+        bool writing = false;
 #if defined(__linux__)
         if (kernelCopy) {
             loff_t inOffset = offset, outOffset = offset;
@@ -73,16 +87,17 @@ DataResult CopyRange(int in, int out, off_t from, off_t to, const FileCopyContro
                 kernelCopy = false;
                 continue;
             }
+            writing = moved < 0 && IsWritingError(errno);
         } else
 #endif
         {
             kernelCopy = false;
-            moved = CopyThroughBuffer(in, out, offset, want);
+            moved = CopyThroughBuffer(in, out, offset, want, writing);
         }
         if (moved < 0) {
             if (errno == EINTR)
                 continue;
-            error = errno;
+            failure = {errno, writing};
             return DataResult::Failed;
         }
         if (moved == 0)
@@ -96,20 +111,20 @@ DataResult CopyRange(int in, int out, off_t from, off_t to, const FileCopyContro
 
 // The first size bytes of in to out. A file with fewer blocks than its size has holes;
 // only its data is copied, so the holes stay holes.
-DataResult CopyData(int in, int out, const struct stat& source, const FileCopyControl& control, int& error)
+DataResult CopyData(int in, int out, const struct stat& source, const FileCopyControl& control, DataFailure& failure)
 {
     bool kernelCopy = true;
     const off_t size = source.st_size;
     const bool sparse = static_cast<off_t>(source.st_blocks) * 512 < size;
     if (!sparse)
-        return CopyRange(in, out, 0, size, control, kernelCopy, error);
+        return CopyRange(in, out, 0, size, control, kernelCopy, failure);
     for (off_t position = 0; position < size;) {
         const off_t data = ::lseek(in, position, SEEK_DATA);
         if (data < 0 && errno == ENXIO)
             break; // a hole up to the end
         if (data < 0) {
             // A file system that cannot tell: copy the rest as it reads.
-            const DataResult rest = CopyRange(in, out, position, size, control, kernelCopy, error);
+            const DataResult rest = CopyRange(in, out, position, size, control, kernelCopy, failure);
             if (rest != DataResult::Done)
                 return rest;
             break;
@@ -118,19 +133,21 @@ DataResult CopyData(int in, int out, const struct stat& source, const FileCopyCo
             break;
         off_t hole = ::lseek(in, data, SEEK_HOLE);
         hole = hole < 0 ? size : std::min(hole, size);
-        const DataResult range = CopyRange(in, out, data, hole, control, kernelCopy, error);
+        const DataResult range = CopyRange(in, out, data, hole, control, kernelCopy, failure);
         if (range != DataResult::Done)
             return range;
         position = hole;
     }
     if (::ftruncate(out, size) != 0) {
-        error = errno;
+        failure = {errno, true};
         return DataResult::Failed;
     }
     return DataResult::Done;
 }
 
 FileCopyResult Failure(int error) { return {FileCopyStatus::Failed, ErrorText(error)}; }
+
+FileCopyResult FailureAtTarget(int error) { return {FileCopyStatus::Failed, ErrorText(error), true}; }
 
 } // namespace
 
@@ -167,12 +184,13 @@ FileCopyResult WriteOpenedFile(int sourceFd, struct stat source, int folderFd, c
         int error = 0;
         PendingFile pending(folderFd, source.st_mode & 0777, error);
         if (error != 0)
-            return Failure(error);
-        const DataResult data = CopyData(sourceFd, pending.Fd(), source, control, error);
+            return FailureAtTarget(error);
+        DataFailure failure;
+        const DataResult data = CopyData(sourceFd, pending.Fd(), source, control, failure);
         if (data == DataResult::Cancelled)
             return {FileCopyStatus::Cancelled, {}};
         if (data == DataResult::Failed)
-            return Failure(error);
+            return failure.atTarget ? FailureAtTarget(failure.error) : Failure(failure.error);
         struct stat after {};
         if (::fstat(sourceFd, &after) != 0)
             return Failure(errno);
@@ -187,10 +205,10 @@ FileCopyResult WriteOpenedFile(int sourceFd, struct stat source, int folderFd, c
         }
         const timespec times[2] = {AccessTime(source), ModificationTime(source)};
         if (::futimens(pending.Fd(), times) != 0)
-            return Failure(errno);
+            return FailureAtTarget(errno);
         error = pending.Publish(name, replace);
         if (error != 0)
-            return Failure(error);
+            return FailureAtTarget(error);
         return {FileCopyStatus::Copied, {}};
     }
 }

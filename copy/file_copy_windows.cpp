@@ -16,6 +16,13 @@ constexpr DWORD kBufferSize = DWORD{1} << 18;
 
 enum class DataResult { Done, Changed, Failed, Cancelled };
 
+// Why the data could not be copied: the system's code, and whether writing failed rather
+// than reading.
+struct DataFailure {
+    int error = 0;
+    bool atTarget = false;
+};
+
 bool Stopped(const FileCopyControl& control)
 {
     return control.stop != nullptr && control.stop->load(std::memory_order_relaxed) != 0;
@@ -25,12 +32,12 @@ int LastError() { return static_cast<int>(::GetLastError()); }
 
 // The first size bytes of in to out, from the start of both. Windows keeps no holes
 // unless a file is marked sparse, which plain files are not: every byte is copied.
-DataResult CopyData(HANDLE in, HANDLE out, uint64_t size, const FileCopyControl& control, int& error)
+DataResult CopyData(HANDLE in, HANDLE out, uint64_t size, const FileCopyControl& control, DataFailure& failure)
 {
     thread_local std::unique_ptr<char[]> buffer(new char[kBufferSize]);
     LARGE_INTEGER start{};
     if (!::SetFilePointerEx(in, start, nullptr, FILE_BEGIN)) {
-        error = LastError();
+        failure = {LastError(), false};
         return DataResult::Failed;
     }
     for (uint64_t done = 0; done < size;) {
@@ -39,7 +46,7 @@ DataResult CopyData(HANDLE in, HANDLE out, uint64_t size, const FileCopyControl&
         const auto want = static_cast<DWORD>(std::min<uint64_t>(size - done, kBufferSize));
         DWORD got = 0;
         if (!::ReadFile(in, buffer.get(), want, &got, nullptr)) {
-            error = LastError();
+            failure = {LastError(), false};
             return DataResult::Failed;
         }
         if (got == 0)
@@ -47,7 +54,7 @@ DataResult CopyData(HANDLE in, HANDLE out, uint64_t size, const FileCopyControl&
         for (DWORD put = 0; put < got;) {
             DWORD wrote = 0;
             if (!::WriteFile(out, buffer.get() + put, got - put, &wrote, nullptr)) {
-                error = LastError();
+                failure = {LastError(), true};
                 return DataResult::Failed;
             }
             put += wrote;
@@ -60,6 +67,8 @@ DataResult CopyData(HANDLE in, HANDLE out, uint64_t size, const FileCopyControl&
 }
 
 FileCopyResult Failure(int error) { return {FileCopyStatus::Failed, ErrorText(error)}; }
+
+FileCopyResult FailureAtTarget(int error) { return {FileCopyStatus::Failed, ErrorText(error), true}; }
 
 } // namespace
 
@@ -107,12 +116,13 @@ FileCopyResult WriteOpenedFile(FileHandle input, FileStatus source, FolderHandle
         int error = 0;
         PendingFile pending(folder, 0, error);
         if (error != 0)
-            return Failure(error);
-        const DataResult data = CopyData(input, pending.Fd(), source.size, control, error);
+            return FailureAtTarget(error);
+        DataFailure failure;
+        const DataResult data = CopyData(input, pending.Fd(), source.size, control, failure);
         if (data == DataResult::Cancelled)
             return {FileCopyStatus::Cancelled, {}};
         if (data == DataResult::Failed)
-            return Failure(error);
+            return failure.atTarget ? FailureAtTarget(failure.error) : Failure(failure.error);
         FileStatus after;
         if (const int statusError = StatusOfHandle(input, after); statusError != 0)
             return Failure(statusError);
@@ -128,10 +138,10 @@ FileCopyResult WriteOpenedFile(FileHandle input, FileStatus source, FolderHandle
         const FILETIME accessed = ToFileTime(source.accessTime);
         const FILETIME modified = ToFileTime(source.modificationTime);
         if (!::SetFileTime(pending.Fd(), nullptr, &accessed, &modified))
-            return Failure(LastError());
+            return FailureAtTarget(LastError());
         error = pending.Publish(name, replace);
         if (error != 0)
-            return Failure(error);
+            return FailureAtTarget(error);
         return {FileCopyStatus::Copied, {}};
     }
 }

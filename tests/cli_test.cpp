@@ -339,8 +339,8 @@ TEST_F(CliTest, DryRunTellsWhatACopyCouldNotDo)
          {"copy", project, folder.text() + "a-file/out", "--dry-run", "--check", node},
          1,
          "failed",
-         "tarnwick-cli: " + demo +
-             "Core/Widget/widget.h: Not a directory\n"
+         "tarnwick-cli: " + folder.text() +
+             "a-file/out/Core/Widget/widget.h: Not a directory\n"
              "tarnwick-cli: DEST cannot be written: " +
              folder.text() + "a-file: Not a directory\n"},
     };
@@ -501,12 +501,17 @@ TEST(LineWriterTest, WatchedLogReachesTheStreamAsItGoes)
 
 TEST_F(CliTest, CopyGivesEachFailuresReasonAndEndsWithASummaryOnStderr)
 {
+    // Each reason follows the file it is about: the target where writing it failed.
+    fs::create_directories(folder.text() + "out/Core/Widget/widget.c/in-the-way");
     fs::remove(demo + "Core/Widget/widget.h");
     const CliRun run = Cli({"copy", project, folder.text() + "out", "--check", "Demo.veb/Widget.Core/widget.h",
                             "--check", "Demo.veb/Widget.Core/widget.c"});
-    EXPECT_EQ(run.err, "tarnwick-cli: " + demo + "Core/Widget/widget.h: " + kNotFoundReason +
+    EXPECT_EQ(run.err, "tarnwick-cli: " + folder.text() + "out/Core/Widget/widget.c: " + ErrorText(kErrorIsAFolder) +
                            "\n"
-                           "tarnwick-cli: 1 copied, 1 failed, 0 refused\n");
+                           "tarnwick-cli: " +
+                           demo + "Core/Widget/widget.h: " + kNotFoundReason +
+                           "\n"
+                           "tarnwick-cli: 0 copied, 2 failed, 0 refused\n");
     EXPECT_EQ(run.status, 1);
 }
 

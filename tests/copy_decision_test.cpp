@@ -167,6 +167,17 @@ const Situation kSituations[] = {
      false,
      {{"P/sub/deeper/gone.c", "missing"}},
      {}},
+    {"a folder in a target's place fails the file, both naming the target",
+     [](const test::TempFolder& folder) {
+         WriteProject(folder, "P/p.veb", {{"A", "src", {"a.c"}}});
+         folder.Write("P/src/a.c", "a");
+         fs::create_directories(folder.path() / "out/src/a.c/in-the-way");
+     },
+     "P/p.veb",
+     "out",
+     false,
+     {{"P/src/a.c", "failed"}},
+     {}},
     {"a source leading outside, refused on request even when its target is up to date",
      [](const test::TempFolder& folder) {
          WriteProject(folder, "P/p.veb", {{"A", "src", {"secret.h"}}});
@@ -216,6 +227,7 @@ TEST_P(CopyDecisionTest, DryRunAndCopyAgree)
 
     std::vector<FileOutcome> planned;
     std::map<std::string, std::string> plannedReasons;
+    std::map<std::string, std::string> plannedAbout; // the file each reason is about
     std::map<std::string, bool> named;
     for (const auto& [source, verdict] : situation.expected)
         named[source] = true;
@@ -224,6 +236,7 @@ TEST_P(CopyDecisionTest, DryRunAndCopyAgree)
             continue; // the project and component files, copied too
         planned.push_back({Relative(copy.source), ActionName(copy.action)});
         plannedReasons[Relative(copy.source)] = copy.reason;
+        plannedAbout[Relative(copy.source)] = Relative(copy.atTarget ? copy.target : copy.source);
     }
     std::vector<FileOutcome> expected;
     for (const auto& [source, verdict] : situation.expected)
@@ -231,19 +244,20 @@ TEST_P(CopyDecisionTest, DryRunAndCopyAgree)
     EXPECT_EQ(planned, expected);
 
     std::map<std::string, std::string> reasons;
-    options.reason = [&](std::string_view source, std::string_view why) {
-        reasons[Relative(std::string(source))] = std::string(why);
+    options.reason = [&](std::string_view file, std::string_view why) {
+        reasons[Relative(std::string(file))] = std::string(why);
     };
     std::vector<std::string> log;
     CopyCheckedFiles(
         tree, destination, [&](std::string_view line) { log.emplace_back(line); }, options);
-    // Every file the dry run says is not copied fails or is refused for the same reason;
-    // every other one is copied.
+    // Every file the dry run says is not copied fails or is refused for the same reason,
+    // told of the same file; every other one is copied.
     for (const auto& [source, verdict] : situation.expected) {
         const bool copies = verdict == "new" || verdict == "overwrite" || verdict == "same" || verdict == "outside";
-        EXPECT_EQ(reasons.count(source) == 0, copies) << source;
+        const std::string& about = plannedAbout[source];
+        EXPECT_EQ(reasons.count(about) == 0, copies) << source;
         if (!copies) {
-            EXPECT_EQ(reasons[source], plannedReasons[source]) << source;
+            EXPECT_EQ(reasons[about], plannedReasons[source]) << source;
         }
     }
     for (const auto& [file, content] : situation.kept)

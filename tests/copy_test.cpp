@@ -15,9 +15,13 @@
 #include <fstream>
 #else
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
+#ifdef __linux__
+#include <linux/fs.h>
 #endif
 
 namespace tarnwick {
@@ -51,6 +55,31 @@ std::string ReadBelow(const fs::path& base, const std::string& relative)
         ::close(fd);
     return got < 0 ? "(cannot be read)" : content.substr(0, static_cast<size_t>(got));
 }
+#endif
+
+#ifdef __linux__
+// A folder made immutable while this lives, so that nothing can be made in it, by root
+// either; set is false where the file system or the user cannot do that.
+struct ImmutableFolder {
+    explicit ImmutableFolder(const std::string& path) : fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY)) { Mark(true); }
+    ~ImmutableFolder()
+    {
+        if (set)
+            Mark(false);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    void Mark(bool immutable)
+    {
+        int flags = 0;
+        if (fd < 0 || ::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0)
+            return;
+        flags = immutable ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        set = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0 && immutable;
+    }
+    int fd;
+    bool set = false;
+};
 #endif
 
 // A project in <temp>/proj with one component whose sources sit in Core\Em.
@@ -261,7 +290,11 @@ TEST_F(CopyTest, CopyFailingPartWayKeepsTheOldTarget)
         rlimit limit{1000, 1000};
         setrlimit(RLIMIT_FSIZE, &limit);
         const CopySummary summary = Copy(dest);
-        _exit(summary.failed == 1 && summary.copied == 3 ? 0 : 1);
+        // The limit is the target's: the reason names it.
+        _exit(summary.failed == 1 && summary.copied == 3 &&
+                      reasons == std::vector<std::string>{dest + "/Core/Em/x.c: File too large"}
+                  ? 0
+                  : 1);
     }
     int status = 0;
     waitpid(child, &status, 0);
@@ -420,7 +453,7 @@ TEST_F(CopyTest, EachFileNotCopiedComesWithItsReason)
         const char* name;
         std::function<void(const std::string& dest)> arrange;
         std::string reason;
-        bool refused;
+        bool atTarget; // the reason names the target, whose side failed
     };
     const Case cases[] = {
 #ifdef _WIN32
@@ -428,16 +461,16 @@ TEST_F(CopyTest, EachFileNotCopiedComesWithItsReason)
         // ERROR_DIRECTORY, in the system's language.
         {"missing source", [&](const std::string&) { fs::remove(Proj("Core/Em/x.c")); }, ErrorText(2), false},
         {"target that is a folder", [&](const std::string& dest) { fs::create_directories(dest + "/Core/Em/x.c/d"); },
-         ErrorText(336), false},
+         ErrorText(336), true},
         {"plain file where a folder must go", [&](const std::string&) { folder.Write("out/Core/Em", "x"); },
-         ErrorText(267), false},
+         ErrorText(267), true},
 #else
         {"missing source", [&](const std::string&) { fs::remove(Proj("Core/Em/x.c")); }, "No such file or directory",
          false},
         {"target that is a folder", [&](const std::string& dest) { fs::create_directories(dest + "/Core/Em/x.c/d"); },
-         "Is a directory", false},
+         "Is a directory", true},
         {"plain file where a folder must go", [&](const std::string&) { folder.Write("out/Core/Em", "x"); },
-         "Not a directory", false},
+         "Not a directory", true},
 #endif
     };
     for (const Case& c : cases) {
@@ -447,13 +480,34 @@ TEST_F(CopyTest, EachFileNotCopiedComesWithItsReason)
         c.arrange(dest);
         Check("x.c");
         const CopySummary summary = Copy(dest);
-        EXPECT_EQ(reasons, std::vector<std::string>{Proj("Core/Em/x.c") + ": " + c.reason}) << c.name;
+        const std::string about = c.atTarget ? dest + "/Core/Em/x.c" : Proj("Core/Em/x.c");
+        EXPECT_EQ(reasons, std::vector<std::string>{about + ": " + c.reason}) << c.name;
         EXPECT_EQ(summary.failed, 1u) << c.name;
         EXPECT_EQ(log,
                   std::vector<std::string>{"Error in coping " + Proj("Core/Em/x.c") + " TO " + dest + "/Core/Em/x.c"})
             << c.name;
     }
 }
+
+#ifdef __linux__
+TEST_F(CopyTest, DestinationThatCannotBeWrittenNamesEachTargetWithTheSystemsReason)
+{
+    // Neither the file in DEST nor the folders below it can be made: the reason is the
+    // one for making them, after the target, not that a folder is missing.
+    Check("p.veb");
+    const std::string dest = folder.text() + "out";
+    fs::create_directories(dest);
+    const ImmutableFolder immutable(dest);
+    if (!immutable.set)
+        GTEST_SKIP() << "cannot make a folder immutable here";
+    const CopySummary summary = Copy(dest);
+    EXPECT_EQ(summary.failed, 4u);
+    EXPECT_EQ(reasons, (std::vector<std::string>{dest + "/p.veb: Operation not permitted",
+                                                 dest + "/Core/Core.cif: Operation not permitted",
+                                                 dest + "/Core/Em/x.c: Operation not permitted",
+                                                 dest + "/Core/Em/sub/y.h: Operation not permitted"}));
+}
+#endif
 
 TEST_F(CopyTest, TargetPathLongerThanTheSystemTakesIsStillCopied)
 {
