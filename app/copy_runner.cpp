@@ -2,6 +2,8 @@
 
 #include "app/core_text.h"
 #include "app/dialogs.h"
+#include "copy/copy_plan.h"
+#include "reader/error.h"
 
 #include <QEvent>
 #include <QEventLoop>
@@ -90,13 +92,17 @@ QString CopySummaryLine(const CopySummary& summary)
 
 CopySummary WindowCopy::Run()
 {
+    // A destination where nothing can be written is one error, not a failure per file.
+    if (const std::string problem = DestinationProblem(chosenFolder); !problem.empty())
+        throw Error("The destination cannot be written: " + problem);
+
     CopyNews news;
     std::atomic<int> stop{0};
     CopyOptions options;
     options.stop = &stop;
-    options.reason = [&](std::string_view, std::string_view reason) {
+    options.reason = [&](std::string_view file, std::string_view reason) {
         std::lock_guard lock(news.mutex);
-        news.lines.push_back("    " + std::string(reason));
+        news.lines.push_back("    " + std::string(file) + ": " + std::string(reason));
     };
     options.progress = [&](const CopyProgress& progress) {
         {

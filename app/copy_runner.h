@@ -24,12 +24,14 @@ struct WindowCopy {
     const ComponentTree& tree;
     std::string chosenFolder;
     // Receives log lines, in order, a batch at a time, on the window's thread. A file
-    // that is not copied has its reason on the line after its own, indented.
+    // that is not copied has on the line after its own, indented, the file the reason is
+    // about (the target where its side failed, else the source) and the reason.
     std::function<void(const QStringList& lines)> appendLog;
     // For tests: called on the copying thread as each file starts and as a large one goes.
     std::function<void(const CopyProgress&)> onCopyingThread;
 
-    // Returns when the copy has ended, cancelled or not.
+    // Returns when the copy has ended, cancelled or not. Throws Error, having copied
+    // nothing, when nothing can be written below chosenFolder (as the dry run tells).
     CopySummary Run();
 };
 

@@ -1,6 +1,7 @@
 #include "app/dialogs.h"
 #include "app/testing/check_box_geometry.h"
 #include "app/unit1.h"
+#include "platform/file_system.h"
 #include "tests/app/app_fixture.h"
 
 #include <QApplication>
@@ -10,8 +11,8 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -119,6 +120,7 @@ class WindowCopyTest : public QObject {
 private slots:
     void failedFileGivesItsReasonAndTheSummarySaysSo();
     void nothingCheckedLogsNothing();
+    void unwritableDestinationIsOneErrorAndNoFileFails();
     void longCopyShowsProgressAndEscapeCancelsWithoutReplayingInput();
     void inputDuringACopyReachesNeitherTheCopyNorTheTree_data();
     void inputDuringACopyReachesNeitherTheCopyNorTheTree();
@@ -138,7 +140,7 @@ void WindowCopyTest::failedFileGivesItsReasonAndTheSummarySaysSo()
     QVERIFY(lines.contains(w.Fill("Error in coping {project}/Core/Widget/widget.h TO {dest}/Core/Widget/widget.h")));
     const qsizetype error =
         lines.indexOf(w.Fill("Error in coping {project}/Core/Widget/widget.h TO {dest}/Core/Widget/widget.h"));
-    QCOMPARE(lines.value(error + 1), QStringLiteral("    No such file or directory"));
+    QCOMPARE(lines.value(error + 1), w.Fill("    {project}/Core/Widget/widget.h: No such file or directory"));
     QCOMPARE(lines.last(), QStringLiteral("Copy done, but some files were not copied: 7 copied, 1 failed, 0 refused"));
     QCOMPARE(w.form.windowTitle(), w.destination.path() + "/");
 }
@@ -150,6 +152,20 @@ void WindowCopyTest::nothingCheckedLogsNothing()
     w.Copy();
     QCOMPARE(w.LogLines(), before);
     QCOMPARE(w.form.windowTitle(), w.destination.path() + "/");
+}
+
+void WindowCopyTest::unwritableDestinationIsOneErrorAndNoFileFails()
+{
+    CopyWindow w;
+    w.CheckAll();
+    // Below a file: nothing can be made there, by root either.
+    testing::WriteFile(w.destination.path() + "/a-file", "in the way");
+    const qsizetype before = w.LogLines().size();
+    w.dialogs.folders.push_back(w.destination.path() + "/a-file/out");
+    w.Button("Button2")->click();
+    QCOMPARE(w.dialogs.errors, QStringList{w.Fill("The destination cannot be written: {dest}/a-file: ") +
+                                           QString::fromStdString(ErrorText(kErrorNotAFolder))});
+    QCOMPARE(w.CopyLines(before), QStringList());
 }
 
 void WindowCopyTest::longCopyShowsProgressAndEscapeCancelsWithoutReplayingInput()
