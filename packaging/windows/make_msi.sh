@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Makes OUT_DIR/tarnwick-<version>-windows-x86_64.msi with wixl from tarnwick.wxs beside
+# this script, the version being the CMake project's, and prints its path. Without
+# APP_EXE, or when that file is not there, the package holds tarnwick-cli alone (no
+# Start-menu entry, no file types), and this says so on stderr.
+# Usage: make_msi.sh OUT_DIR CLI_EXE [APP_EXE]
+set -euo pipefail
+out=$1 cli=$2 app=${3:-}
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+
+version=$(sed -n 's/^project(tarnwick VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+[ -n "$version" ] || { echo "make_msi.sh: no project(tarnwick VERSION ...) in CMakeLists.txt" >&2; exit 1; }
+[ -f "$cli" ] || { echo "make_msi.sh: $cli is not there" >&2; exit 1; }
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+msi="$out/tarnwick-$version-windows-x86_64.msi"
+
+# The programs without their debugging information, as the zip has them, which halves
+# the package.
+stage=$(mktemp -d "$out/msi-programs.XXXXXX")
+trap 'rm -rf "$stage"' EXIT
+x86_64-w64-mingw32-strip -o "$stage/tarnwick-cli.exe" "$cli"
+with_app=0
+if [ -n "$app" ] && [ -f "$app" ]; then
+  x86_64-w64-mingw32-strip -o "$stage/tarnwick.exe" "$app"
+  with_app=1
+else
+  echo "make_msi.sh: ${app:-tarnwick.exe} is not there: the MSI holds tarnwick-cli alone," \
+    "with no Start-menu entry and no .veb or .cif file types" >&2
+fi
+
+# wixl finds a source file only by a path relative to the folder it runs in.
+cd "$root"
+relative() { realpath --relative-to=. "$1"; }
+defines=(-D "Version=$version" -D SourceDir=. -D "CliExe=$(relative "$stage/tarnwick-cli.exe")")
+[ "$with_app" -eq 1 ] && defines+=(-D "AppExe=$(relative "$stage/tarnwick.exe")")
+rm -f "$msi"
+wixl --arch x64 "${defines[@]}" -o "$msi" "$here/tarnwick.wxs"
+[ -s "$msi" ] || { echo "make_msi.sh: wixl made no package" >&2; exit 1; }
+echo "$msi"
