@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The core and tarnwick-cli cross-built for 64-bit Windows with MinGW-w64 (build-windows/),
-# their tests run under Wine through CTest. Installs what is missing first.
+# their tests run under Wine through CTest. Installs what is missing first. Where wixl
+# is installed (./deps.sh installer), the .msi is then made and tested too.
 # --build-only stops after the build and needs no Wine (package.sh uses it for the zip).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -48,3 +49,24 @@ wine cmd.exe /c exit > /dev/null 2>&1 || true
 # take minutes under Wine and test nothing that is Windows' own; they run in the Linux
 # builds.
 ctest --preset windows --parallel "$jobs"
+
+# The .msi as package.sh makes it, installed and removed in a Wine prefix of its own. The
+# window is built elsewhere; when it is not there, a second package with tarnwick-cli.exe
+# in its place tests what the window brings: its Start-menu entry and file types.
+if ! command -v wixl > /dev/null; then
+  echo "Skipped the .msi's install test: wixl is not installed (./deps.sh installer adds it)"
+  exit 0
+fi
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+app="${TARNWICK_WINDOWS_APP:-build-windows-app/app/tarnwick.exe}"
+echo "Testing the .msi under Wine"
+msi=$(packaging/windows/make_msi.sh "$build/msi" "$build/cli/tarnwick-cli.exe" "$app")
+if [ -f "$app" ]; then
+  tests/install/windows_msi_test.sh "$msi" "$version" yes
+else
+  tests/install/windows_msi_test.sh "$msi" "$version" no
+  echo "Testing the .msi with tarnwick-cli.exe standing in for the window"
+  msi=$(packaging/windows/make_msi.sh "$build/msi-stand-in" "$build/cli/tarnwick-cli.exe" "$build/cli/tarnwick-cli.exe")
+  tests/install/windows_msi_test.sh "$msi" "$version" yes
+fi
+echo "The .msi installs and uninstalls"
