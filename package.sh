@@ -28,7 +28,15 @@ cpack_in() {
   echo "$package"
 }
 
-if [ "$what" != zip ]; then
+# The window is built elsewhere, with a Qt for Windows: a path named on purpose must be
+# there, the usual one may be missing (the .msi is then made without it).
+app="${TARNWICK_WINDOWS_APP:-build-windows-app/app/tarnwick.exe}"
+if [ "$what" = all ] || [ "$what" = msi ]; then
+  [ -z "${TARNWICK_WINDOWS_APP:-}" ] || [ -f "$app" ] ||
+    { echo "TARNWICK_WINDOWS_APP: $app is not there" >&2; exit 1; }
+fi
+
+if [ "$what" = all ] || [ "$what" = deb ]; then
   ./deps.sh package
   ./build.sh
   cpack_in build DEB
@@ -49,11 +57,6 @@ if [ "$what" = all ] || [ "$what" = zip ]; then
 fi
 
 if [ "$what" = all ] || [ "$what" = msi ]; then
-  # The window is built elsewhere, with a Qt for Windows; a path named on purpose must
-  # be there, the usual one may be missing (the package is then made without it).
-  app="${TARNWICK_WINDOWS_APP:-build-windows-app/app/tarnwick.exe}"
-  [ -z "${TARNWICK_WINDOWS_APP:-}" ] || [ -f "$app" ] ||
-    { echo "TARNWICK_WINDOWS_APP: $app is not there" >&2; exit 1; }
   ./deps.sh installer
   packaging/windows/make_msi.sh build build-windows/cli/tarnwick-cli.exe "$app" | sed "s|^$PWD/||"
 fi
