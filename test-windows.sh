@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The core and tarnwick-cli cross-built for 64-bit Windows with MinGW-w64 (build-windows/),
-# their tests run under Wine through CTest. Installs what is missing first. Where wixl
-# is installed (./deps.sh installer), the .msi is then made and tested too.
+# their tests run under Wine through CTest, then the .msi made with wixl and tested in a
+# Wine prefix of its own. Installs what is missing first.
 # --build-only stops after the build and needs no Wine (package.sh uses it for the zip).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -16,7 +16,7 @@ jobs="$(nproc)"
 if [ "$build_only" -eq 1 ]; then
   ./deps.sh mingw
 else
-  ./deps.sh windows
+  ./deps.sh windows installer
 fi
 cmake --preset windows -DCMAKE_COMPILE_WARNING_AS_ERROR=ON > /dev/null
 nice -n 10 cmake --build --preset windows --parallel "$jobs"
