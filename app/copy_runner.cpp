@@ -72,7 +72,7 @@ int TextWidth(const QProgressDialog& progress)
 // What the copying thread hands to the window's thread.
 struct CopyNews {
     std::mutex mutex;
-    std::vector<std::string> lines;
+    LogLines lines;
     CopyProgress progress;
     std::string source; // progress.source points into the copy's own memory
 };
@@ -102,7 +102,7 @@ CopySummary WindowCopy::Run()
     options.stop = &stop;
     options.reason = [&](std::string_view file, std::string_view reason) {
         std::lock_guard lock(news.mutex);
-        news.lines.push_back("    " + std::string(file) + ": " + std::string(reason));
+        news.lines.Append("    " + std::string(file) + ": " + std::string(reason));
     };
     options.progress = [&](const CopyProgress& progress) {
         {
@@ -115,7 +115,7 @@ CopySummary WindowCopy::Run()
     };
     const LogSink log = [&](std::string_view line) {
         std::lock_guard lock(news.mutex);
-        news.lines.emplace_back(line);
+        news.lines.Append(line);
     };
 
     const InputBlocker blocker(window);
@@ -139,22 +139,17 @@ CopySummary WindowCopy::Run()
     QObject::connect(progressWindow, &QProgressDialog::canceled, [&] { stop.store(1); });
     QObject::connect(progressWindow, &QDialog::rejected, [&] { stop.store(1); });
     const auto refresh = [&] {
-        std::vector<std::string> lines;
+        LogLines lines;
         CopyProgress progress;
         QString source;
         {
             std::lock_guard lock(news.mutex);
-            lines.swap(news.lines);
+            std::swap(lines, news.lines);
             progress = news.progress;
             source = FromCore(news.source);
         }
-        if (!lines.empty()) {
-            QStringList batch;
-            batch.reserve(static_cast<qsizetype>(lines.size()));
-            for (const std::string& line : lines)
-                batch.push_back(FromCore(line));
-            appendLog(batch);
-        }
+        if (!lines.Empty())
+            appendLog(lines);
         if (stop.load() == 0 && progress.filesTotal > 0) {
             progressWindow->setMaximum(static_cast<int>(std::min<size_t>(progress.filesTotal, INT_MAX)));
             progressWindow->setLabelText(QStringLiteral("%1 of %2 files\n%3")
@@ -174,8 +169,11 @@ CopySummary WindowCopy::Run()
     refresh();
     delete progressWindow;
     // A copy of nothing checked logs nothing at all, as it always has.
-    if (summary.copied + summary.failed + summary.refused > 0 || summary.cancelled)
-        appendLog({CopySummaryLine(summary)});
+    if (summary.copied + summary.failed + summary.refused > 0 || summary.cancelled) {
+        LogLines last;
+        last.Append(CopySummaryLine(summary).toStdString());
+        appendLog(last);
+    }
     return summary;
 }
 

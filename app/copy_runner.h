@@ -1,9 +1,10 @@
 #pragma once
 
 #include "copy/copy_checked.h"
+#include "reader/log_lines.h"
 #include "tree/component_tree.h"
 
-#include <QStringList>
+#include <QString>
 
 #include <functional>
 #include <string>
@@ -26,7 +27,7 @@ struct WindowCopy {
     // Receives log lines, in order, a batch at a time, on the window's thread. A file
     // that is not copied has on the line after its own, indented, the file the reason is
     // about (the target where its side failed, else the source) and the reason.
-    std::function<void(const QStringList& lines)> appendLog;
+    std::function<void(const LogLines& lines)> appendLog;
     // For tests: called on the copying thread as each file starts and as a large one goes.
     std::function<void(const CopyProgress&)> onCopyingThread;
 

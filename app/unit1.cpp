@@ -37,7 +37,7 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent)
     new ProjectDrop(*this, [this](const QString& path) { OpenProjectFile(path); });
     setFont(LayoutFont(QStringLiteral("Tahoma")));
     setWindowIcon(ProgramIconSet());
-    ui_->Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    AppendLog("Log"); // the pane's first line, as the form was drawn
     new FocusFrame(*ui_->TreeView1);
     new FocusFrame(*ui_->Memo1);
 
@@ -75,7 +75,9 @@ void TForm1::RunHandler(Body&& body)
     }
 }
 
-void TForm1::AppendLog(std::string_view line) { ui_->Memo1->appendPlainText(FromCore(line)); }
+void TForm1::AppendLog(std::string_view line) { ui_->Memo1->AppendLine(line); }
+
+QString TForm1::LogText() const { return ui_->Memo1->Text(); }
 
 void TForm1::Button1Click()
 {
@@ -197,7 +199,7 @@ void TForm1::Button2Click()
                 dialogs_,
                 tree_,
                 chosen,
-                [this](const QStringList& lines) { ui_->Memo1->appendPlainText(lines.join(QLatin1Char('\n'))); },
+                [this](const LogLines& lines) { ui_->Memo1->AppendLines(lines); },
                 copyHookForTests_};
             copy.Run();
         }

@@ -71,6 +71,8 @@ public:
     QString GetBuildInfo() const;
 
     const ComponentTree& Tree() const { return tree_; }
+    // The log pane's lines, with a line break between each two.
+    QString LogText() const;
     // For tests: called on the copying thread as each file of a copy starts and as a
     // large one goes, so that a test can act in the middle of a copy.
     void SetCopyHookForTests(std::function<void(const CopyProgress&)> hook) { copyHookForTests_ = std::move(hook); }

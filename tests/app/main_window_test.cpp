@@ -1,13 +1,15 @@
+#include "app/log_view.h"
 #include "app/testing/check_box_geometry.h"
 #include "app/unit1.h"
 #include "tests/app/app_fixture.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QGroupBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -30,9 +32,9 @@ struct Window {
     TForm1 form{dialogs};
 
     QTreeView* Tree() const { return form.findChild<QTreeView*>(QStringLiteral("TreeView1")); }
-    QPlainTextEdit* Log() const { return form.findChild<QPlainTextEdit*>(QStringLiteral("Memo1")); }
+    LogView* Log() const { return form.findChild<LogView*>(QStringLiteral("Memo1")); }
     QPushButton* Button(const char* name) const { return form.findChild<QPushButton*>(QLatin1String(name)); }
-    QStringList LogLines() const { return Log()->toPlainText().split('\n'); }
+    QStringList LogLines() const { return form.LogText().split('\n'); }
 
     void Show()
     {
@@ -115,6 +117,7 @@ private slots:
     void spaceBarFlipsTheSelectedNodeAlone();
     void copyTo_data();
     void copyTo();
+    void logIsCopiedAsText();
     void aboutShowsTheAboutBoxEachTime();
     void formDestroyReleasesTreeAndTable();
 };
@@ -123,8 +126,8 @@ void MainWindowTest::startsEmpty()
 {
     Window w;
     QCOMPARE(w.form.windowTitle(), QStringLiteral("TARNWICK"));
-    QCOMPARE(w.Log()->toPlainText(), QStringLiteral("Log"));
-    QCOMPARE(w.Log()->document()->blockCount(), 1);
+    QCOMPARE(w.form.LogText(), QStringLiteral("Log"));
+    QCOMPARE(w.Log()->Lines().Size(), size_t{1});
     QCOMPARE(w.form.Model().rowCount(), 0);
     QVERIFY(w.form.Tree().Empty());
     QVERIFY(w.form.CIFFiles.empty());
@@ -169,8 +172,8 @@ void MainWindowTest::isLaidOutInPixels()
         QCOMPARE(button->text(), text);
     else if (auto* group = qobject_cast<QGroupBox*>(widget))
         QCOMPARE(group->title(), text);
-    else if (auto* edit = qobject_cast<QPlainTextEdit*>(widget))
-        QCOMPARE(edit->toPlainText(), text);
+    else if (auto* log = qobject_cast<LogView*>(widget))
+        QCOMPARE(log->Text(), text);
 }
 
 void MainWindowTest::looksAsLaidOut()
@@ -198,11 +201,8 @@ void MainWindowTest::looksAsLaidOut()
     QCOMPARE(tree->indentation(), 19);
     QVERIFY(tree->rootIsDecorated());
     QVERIFY(tree->uniformRowHeights());
-    QPlainTextEdit* log = w.Log();
-    QCOMPARE(log->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    QCOMPARE(log->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    QCOMPARE(log->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-    QVERIFY(!log->isReadOnly());
+    QCOMPARE(w.Log()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(w.Log()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     for (const char* button : {"Button1", "Button2", "Button3"})
         QVERIFY(!w.Button(button)->text().contains('&'));
 }
@@ -528,6 +528,24 @@ void MainWindowTest::copyTo()
         QCOMPARE(target.readAll(), source.readAll());
     }
     QCOMPARE(w.dialogs.errors, QStringList());
+}
+
+void MainWindowTest::logIsCopiedAsText()
+{
+    QTemporaryDir folder;
+    Window w;
+    w.Show();
+    w.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w.form));
+    const QString project = testing::WriteDemoProject(folder.path());
+    w.Open(project);
+    w.Log()->setFocus();
+
+    QTest::keySequence(w.Log(), QKeySequence::SelectAll);
+    QTest::keySequence(w.Log(), QKeySequence::Copy);
+
+    QCOMPARE(QApplication::clipboard()->text(),
+             "Log\nParsing " + project + "\nParsing Core\\Widget.cif\nParsing Core\\Timer.cif");
 }
 
 void MainWindowTest::aboutShowsTheAboutBoxEachTime()

@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMimeData>
-#include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -48,10 +47,7 @@ struct CopyWindow {
     }
 
     QPushButton* Button(const char* name) const { return form.findChild<QPushButton*>(QLatin1String(name)); }
-    QStringList LogLines() const
-    {
-        return form.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->toPlainText().split('\n');
-    }
+    QStringList LogLines() const { return form.LogText().split('\n'); }
     // The log lines the copy added.
     QStringList CopyLines(qsizetype before) const { return LogLines().mid(before); }
 
@@ -372,7 +368,7 @@ void WindowCopyTest::windows1252TextIsShownAsWritten()
     // Windows-1252 where the bytes are no UTF-8, UTF-8 where they are.
     QCOMPARE(testing::Outline(form.Model()),
              (QStringList{"0 p.veb", QString::fromUtf8("1 Café “Core”"), QString::fromUtf8("2 naïve.c")}));
-    const QStringList log = form.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->toPlainText().split('\n');
+    const QStringList log = form.LogText().split('\n');
     QCOMPARE(log.last(), QString::fromUtf8("Parsing Café.cif"));
 }
 

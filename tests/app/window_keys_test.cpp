@@ -6,7 +6,6 @@
 #include <QDialog>
 #include <QGroupBox>
 #include <QKeyEvent>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -24,7 +23,7 @@ struct Window {
     TForm1 form{dialogs};
 
     QWidget* Find(const QString& name) const { return form.findChild<QWidget*>(name); }
-    QPlainTextEdit* Log() const { return form.findChild<QPlainTextEdit*>(QStringLiteral("Memo1")); }
+    QWidget* Log() const { return Find(QStringLiteral("Memo1")); }
 
     void Show()
     {
@@ -124,19 +123,18 @@ void WindowKeysTest::tabLeavesTheLog()
     Window w;
     w.Show();
     w.Focus(QStringLiteral("Memo1"));
-    w.Log()->moveCursor(QTextCursor::End);
 
     QTest::keyClick(w.Log(), Qt::Key(key), modifiers);
 
     QCOMPARE(QApplication::focusWidget(), w.Find(focus));
-    QCOMPARE(w.Log()->toPlainText(), QStringLiteral("Log"));
+    QCOMPARE(w.form.LogText(), QStringLiteral("Log"));
 
     // And back again the other way.
     const bool forward = key == Qt::Key_Tab && modifiers == Qt::NoModifier;
     QTest::keyClick(QApplication::focusWidget(), forward ? Qt::Key_Backtab : Qt::Key_Tab,
                     forward ? Qt::ShiftModifier : Qt::NoModifier);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.Log()));
-    QCOMPARE(w.Log()->toPlainText(), QStringLiteral("Log"));
+    QCOMPARE(QApplication::focusWidget(), w.Log());
+    QCOMPARE(w.form.LogText(), QStringLiteral("Log"));
 }
 
 void WindowKeysTest::enterPressesTheFocusedButton_data()
@@ -191,7 +189,7 @@ void WindowKeysTest::enterElsewherePressesNoButton_data()
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
     QTest::addColumn<QString>("log"); // the log's text afterwards
 
-    QTest::newRow("Return in the log") << "Memo1" << int(Qt::Key_Return) << Qt::KeyboardModifiers() << "Log\n";
+    QTest::newRow("Return in the log") << "Memo1" << int(Qt::Key_Return) << Qt::KeyboardModifiers() << "Log";
     QTest::newRow("Return in the tree") << "TreeView1" << int(Qt::Key_Return) << Qt::KeyboardModifiers() << "Log";
     QTest::newRow("Ctrl+Return on a button")
         << "Button1" << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier) << "Log";
@@ -208,13 +206,12 @@ void WindowKeysTest::enterElsewherePressesNoButton()
     Window w;
     w.Show();
     w.Focus(focus);
-    w.Log()->moveCursor(QTextCursor::End);
     Clicks spies(w);
 
     QTest::keyClick(w.Find(focus), Qt::Key(key), modifiers);
 
     QCOMPARE(spies.Counts(), (QList<int>{0, 0, 0}));
-    QCOMPARE(w.Log()->toPlainText(), log);
+    QCOMPARE(w.form.LogText(), log);
     QCOMPARE(w.dialogs.unexpectedQuestions, 0);
 }
 

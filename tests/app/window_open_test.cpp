@@ -3,7 +3,6 @@
 #include "tests/app/app_fixture.h"
 
 #include <QMimeData>
-#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -16,7 +15,7 @@ namespace {
 
 QStringList LogLines(const TForm1& form)
 {
-    return form.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->toPlainText().split('\n');
+    return form.LogText().split('\n');
 }
 
 // Sends a drag carrying urls over the window and drops it there; whether it was taken.

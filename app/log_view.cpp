@@ -1,0 +1,303 @@
+#include "app/log_view.h"
+
+#include "app/core_text.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QToolTip>
+
+#include <algorithm>
+#include <climits>
+#include <optional>
+
+namespace tarnwick {
+
+namespace {
+
+// The space left of the text, as a text box leaves it.
+constexpr int kMargin = 4;
+// A tooltip shows this much of a line at most: a name may be a megabyte long.
+constexpr qsizetype kTipCharacters = 2000;
+
+// How many of a line's bytes can reach a right edge this far from where its text starts:
+// a character takes at most four bytes, and at least a pixel. A line of a megabyte is not
+// made into text and laid out whole for every repaint.
+size_t BytesReaching(int right) { return (static_cast<size_t>(std::max(right, 0)) + 1) * 4; }
+
+} // namespace
+
+LogView::LogView(QWidget* parent) : QAbstractScrollArea(parent)
+{
+    const auto add = [this](const QString& text, QKeySequence::StandardKey key, auto act) {
+        auto* action = new QAction(text, this);
+        action->setShortcut(key);
+        // Only while the log has the focus: elsewhere these keys keep their meaning.
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(action, &QAction::triggered, this, act);
+        addAction(action);
+    };
+    add(QStringLiteral("Copy"), QKeySequence::Copy, &LogView::CopySelection);
+    add(QStringLiteral("Select All"), QKeySequence::SelectAll, &LogView::SelectAll);
+}
+
+void LogView::AppendLine(std::string_view line)
+{
+    LogLines one;
+    one.Append(line);
+    AppendLines(one);
+}
+
+void LogView::AppendLines(const LogLines& lines)
+{
+    if (lines.Empty())
+        return;
+    QScrollBar* rows = verticalScrollBar();
+    const bool following = rows->value() >= rows->maximum();
+    const size_t before = lines_.Size();
+    lines_.Append(lines);
+    // Only the longest line is measured as lines come: a line shorter in bytes is rarely
+    // wider, and one that is widens the view when it is drawn.
+    if (lines_.Longest() >= before)
+        Widen(fontMetrics().horizontalAdvance(FromCore(lines_.Line(lines_.Longest()))));
+    UpdateScrollBars();
+    if (following)
+        rows->setValue(rows->maximum());
+    viewport()->update();
+}
+
+QString LogView::Text() const { return FromCore(lines_.Text(0, lines_.Size())); }
+
+std::pair<size_t, size_t> LogView::Selection() const
+{
+    if (!selected_)
+        return {0, 0};
+    return {std::min(anchor_, cursor_), std::max(anchor_, cursor_) + 1};
+}
+
+void LogView::SelectAll()
+{
+    if (lines_.Empty())
+        return;
+    selected_ = true;
+    anchor_ = 0;
+    cursor_ = lines_.Size() - 1;
+    viewport()->update();
+}
+
+void LogView::CopySelection() const
+{
+    const auto [first, end] = Selection();
+    if (first < end)
+        QGuiApplication::clipboard()->setText(FromCore(lines_.Text(first, end)));
+}
+
+int LogView::RowHeight() const { return std::max(1, fontMetrics().lineSpacing()); }
+
+int LogView::RowsInView() const { return std::max(1, viewport()->height() / RowHeight()); }
+
+size_t LogView::LineAt(QPoint point) const
+{
+    const qint64 top = verticalScrollBar()->value();
+    const qint64 line = top + (point.y() >= 0 ? point.y() / RowHeight() : -1);
+    return static_cast<size_t>(std::clamp<qint64>(line, 0, static_cast<qint64>(lines_.Size()) - 1));
+}
+
+void LogView::MoveCursor(size_t line, bool extend)
+{
+    if (!extend || !selected_)
+        anchor_ = line;
+    cursor_ = line;
+    selected_ = true;
+    QScrollBar* rows = verticalScrollBar();
+    const auto top = static_cast<size_t>(rows->value());
+    const auto shown = static_cast<size_t>(RowsInView());
+    if (line < top)
+        rows->setValue(static_cast<int>(line));
+    else if (line >= top + shown)
+        rows->setValue(static_cast<int>(line + 1 - shown));
+    viewport()->update();
+}
+
+void LogView::Widen(int width)
+{
+    if (width > widest_) {
+        widest_ = width;
+        UpdateScrollBars();
+    }
+}
+
+void LogView::UpdateScrollBars()
+{
+    // The vertical bar counts lines, so that the last one ends at the bottom edge.
+    const int shown = RowsInView();
+    const int count = static_cast<int>(std::min<size_t>(lines_.Size(), INT_MAX));
+    QScrollBar* rows = verticalScrollBar();
+    rows->setRange(0, std::max(0, count - shown));
+    rows->setPageStep(shown);
+    rows->setSingleStep(1);
+    QScrollBar* sideways = horizontalScrollBar();
+    sideways->setRange(0, std::max(0, kMargin + widest_ + kMargin - viewport()->width()));
+    sideways->setPageStep(viewport()->width());
+    sideways->setSingleStep(std::max(1, fontMetrics().averageCharWidth() * 2));
+}
+
+void LogView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(viewport());
+    const QFontMetrics metrics = fontMetrics();
+    const int rowHeight = RowHeight();
+    const int scrolled = horizontalScrollBar()->value();
+    const size_t top = static_cast<size_t>(verticalScrollBar()->value());
+    const size_t reach = BytesReaching(scrolled + viewport()->width());
+    const auto [first, end] = Selection();
+    QRect row(0, 0, viewport()->width(), rowHeight);
+    size_t line = top;
+    int widest = widest_;
+    lines_.ForEach(top, top + static_cast<size_t>(RowsInView()) + 1, [&](std::string_view bytes) {
+        const bool selected = line >= first && line < end;
+        if (selected)
+            painter.fillRect(row, palette().brush(QPalette::Highlight));
+        painter.setPen(palette().color(selected ? QPalette::HighlightedText : QPalette::Text));
+        const QString text = FromCore(bytes.substr(0, reach));
+        painter.drawText(kMargin - scrolled, row.top() + metrics.ascent(), text);
+        if (bytes.size() <= reach && static_cast<qint64>(text.size()) * metrics.maxWidth() > widest)
+            widest = std::max(widest, metrics.horizontalAdvance(text));
+        row.translate(0, rowHeight);
+        ++line;
+    });
+    if (widest > widest_) // the scroll bar is changed once the painting is over
+        QMetaObject::invokeMethod(
+            this, [this, widest] { Widen(widest); }, Qt::QueuedConnection);
+}
+
+void LogView::resizeEvent(QResizeEvent* event)
+{
+    QScrollBar* rows = verticalScrollBar();
+    const bool following = rows->value() >= rows->maximum();
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollBars();
+    if (following)
+        rows->setValue(rows->maximum());
+}
+
+void LogView::changeEvent(QEvent* event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        widest_ = 0;
+        if (!lines_.Empty())
+            widest_ = fontMetrics().horizontalAdvance(FromCore(lines_.Line(lines_.Longest())));
+        UpdateScrollBars();
+    }
+}
+
+bool LogView::viewportEvent(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QAbstractScrollArea::viewportEvent(event);
+    // A line the pane cuts off on either side is shown whole beside the mouse.
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const qint64 row = help->pos().y() / RowHeight();
+    const size_t line = static_cast<size_t>(verticalScrollBar()->value()) + static_cast<size_t>(row);
+    QString text = line < lines_.Size() ? FromCore(lines_.Line(line)) : QString();
+    const int scrolled = horizontalScrollBar()->value();
+    if (text.isEmpty() || (scrolled == 0 && kMargin + fontMetrics().horizontalAdvance(text) <= viewport()->width())) {
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    if (text.size() > kTipCharacters)
+        text = text.left(kTipCharacters) + QStringLiteral("…");
+    QToolTip::showText(help->globalPos(), text, viewport());
+    return true;
+}
+
+void LogView::mousePressEvent(QMouseEvent* event)
+{
+    if (lines_.Empty())
+        return QAbstractScrollArea::mousePressEvent(event);
+    const size_t line = LineAt(event->position().toPoint());
+    const auto [first, end] = Selection();
+    if (event->button() == Qt::LeftButton)
+        MoveCursor(line, event->modifiers().testFlag(Qt::ShiftModifier));
+    else if (event->button() == Qt::RightButton && (line < first || line >= end))
+        MoveCursor(line, false); // the menu's Copy then takes the line clicked on
+}
+
+void LogView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!selected_ || !event->buttons().testFlag(Qt::LeftButton))
+        return QAbstractScrollArea::mouseMoveEvent(event);
+    // Dragging past the top or bottom edge scrolls on, a line a move.
+    const QPoint at = event->position().toPoint();
+    QScrollBar* rows = verticalScrollBar();
+    if (at.y() < 0)
+        rows->setValue(rows->value() - 1);
+    else if (at.y() >= viewport()->height())
+        rows->setValue(rows->value() + 1);
+    MoveCursor(LineAt(at), true);
+}
+
+void LogView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (lines_.Empty())
+        return QAbstractScrollArea::mouseReleaseEvent(event);
+    event->accept(); // the press chose the lines
+}
+
+void LogView::keyPressEvent(QKeyEvent* event)
+{
+    std::optional<size_t> to;
+    if (!lines_.Empty()) {
+        const size_t last = lines_.Size() - 1;
+        const auto page = static_cast<size_t>(RowsInView());
+        // Before anything is selected, the keys start from the top line in view.
+        const size_t from = selected_ ? cursor_ : static_cast<size_t>(verticalScrollBar()->value());
+        switch (event->key()) {
+        case Qt::Key_Up:
+            to = selected_ && from > 0 ? from - 1 : from;
+            break;
+        case Qt::Key_Down:
+            to = selected_ ? std::min(last, from + 1) : from;
+            break;
+        case Qt::Key_PageUp:
+            to = from - std::min(from, page);
+            break;
+        case Qt::Key_PageDown:
+            to = std::min(last, from + page);
+            break;
+        case Qt::Key_Home:
+            to = 0;
+            break;
+        case Qt::Key_End:
+            to = last;
+            break;
+        default:
+            break;
+        }
+    }
+    if (to)
+        MoveCursor(*to, event->modifiers().testFlag(Qt::ShiftModifier));
+    else
+        QAbstractScrollArea::keyPressEvent(event); // Left and Right scroll; the rest go on to the window
+}
+
+void LogView::contextMenuEvent(QContextMenuEvent* event)
+{
+    const QList<QAction*> items = actions();
+    items[0]->setEnabled(selected_);
+    items[1]->setEnabled(!lines_.Empty());
+    QMenu::exec(items, event->globalPos(), nullptr, this);
+    // The shortcuts check for themselves.
+    for (QAction* action : items)
+        action->setEnabled(true);
+}
+
+} // namespace tarnwick

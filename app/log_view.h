@@ -1,0 +1,62 @@
+#pragma once
+
+#include "reader/log_lines.h"
+
+#include <QAbstractScrollArea>
+
+#include <string_view>
+
+namespace tarnwick {
+
+// The log pane: one line to a row, drawn straight from a compact store of the lines, so
+// that a log of a million files costs little more than their text and a batch of new
+// lines costs only the rows on screen. Lines are not wrapped: a line wider than the pane
+// scrolls sideways, and hovering over it shows it whole. The user selects lines with the
+// mouse (Shift extends), the arrow keys or Ctrl+A, and copies them as text with Ctrl+C or
+// the right-click menu. While the last line is in view, the view follows new lines.
+class LogView : public QAbstractScrollArea {
+    Q_OBJECT
+
+public:
+    explicit LogView(QWidget* parent = nullptr);
+
+    void AppendLines(const LogLines& lines);
+    void AppendLine(std::string_view line);
+
+    const LogLines& Lines() const { return lines_; }
+    // Every line, with a line break between each two, as text to read.
+    QString Text() const;
+    // The lines selected, [first, end); first == end when there are none.
+    std::pair<size_t, size_t> Selection() const;
+    void SelectAll();
+    // Puts the selected lines on the clipboard as text.
+    void CopySelection() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    int RowHeight() const;
+    int RowsInView() const;
+    // The line at a point of the viewport: the nearest one above or below the lines.
+    size_t LineAt(QPoint point) const;
+    void MoveCursor(size_t line, bool extend);
+    void UpdateScrollBars();
+    void Widen(int width);
+
+    LogLines lines_;
+    bool selected_ = false;
+    size_t anchor_ = 0; // where a selection was started
+    size_t cursor_ = 0; // where it now ends, the line keys move from
+    int widest_ = 0;    // the widest line measured, in pixels
+};
+
+} // namespace tarnwick

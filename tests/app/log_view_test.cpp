@@ -1,0 +1,260 @@
+#include "app/log_view.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolTip>
+
+using namespace tarnwick;
+
+namespace {
+
+// A log pane of the main window's size, shown and focused, holding lines.
+struct Pane {
+    LogView view;
+
+    explicit Pane(const QStringList& lines)
+    {
+        view.resize(250, 386);
+        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        view.show();
+        view.activateWindow();
+        if (!QTest::qWaitForWindowActive(&view))
+            qFatal("the pane was never shown");
+        view.setFocus();
+        Append(lines);
+    }
+
+    void Append(const QStringList& lines)
+    {
+        LogLines batch;
+        for (const QString& line : lines)
+            batch.Append(line.toStdString());
+        view.AppendLines(batch);
+    }
+
+    int RowHeight() const { return view.fontMetrics().lineSpacing(); }
+    int RowsInView() const { return view.viewport()->height() / RowHeight(); }
+    // The middle of line's row, in the viewport.
+    QPoint Row(int line) const
+    {
+        return {view.viewport()->width() / 2,
+                (line - view.verticalScrollBar()->value()) * RowHeight() + RowHeight() / 2};
+    }
+
+    void Click(int line, Qt::KeyboardModifiers modifiers = {}, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QTest::mouseClick(view.viewport(), button, modifiers, Row(line));
+    }
+
+    // Right-clicks line and picks item from the menu that opens, or closes it when item
+    // is not there; the items the menu offered, each with "+" when enabled, "-" when not.
+    QStringList PickFromMenu(int line, const QString& item)
+    {
+        QStringList offered;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr)
+                return;
+            QAction* picked = nullptr;
+            for (QAction* action : menu->actions()) {
+                offered << (action->isEnabled() ? "+" : "-") + action->text();
+                if (action->text() == item)
+                    picked = action;
+            }
+            if (picked == nullptr) {
+                menu->close();
+                return;
+            }
+            menu->setActiveAction(picked);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        Click(line, {}, Qt::RightButton);
+        // The window system follows a right click with a request for the menu.
+        QContextMenuEvent request(QContextMenuEvent::Mouse, Row(line), view.viewport()->mapToGlobal(Row(line)));
+        QApplication::sendEvent(view.viewport(), &request);
+        // The window is active again once the menu has gone, as it is on a desktop.
+        view.activateWindow();
+        if (!QTest::qWaitForWindowActive(&view))
+            qFatal("the pane did not come back");
+        return offered;
+    }
+};
+
+QStringList Numbered(int count, const QString& prefix = QStringLiteral("line "))
+{
+    QStringList lines;
+    for (int line = 0; line < count; ++line)
+        lines << prefix + QString::number(line);
+    return lines;
+}
+
+enum class Gesture { Click, ShiftClick, ShiftClickUpwards, Drag, ShiftDown, CtrlA, MenuCopy, MenuSelectAll, Nothing };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Gesture)
+
+class LogViewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void selectedLinesAreCopiedAsText_data();
+    void selectedLinesAreCopiedAsText();
+    void menuOffersCopyOnceSomethingIsSelected();
+    void linesAreDrawnOnTheirRowsAndTheSelectionHighlighted();
+    void followsNewLinesWhileTheLastIsInView();
+    void longLinesScrollSidewaysAndShowWholeOnHover();
+};
+
+void LogViewTest::selectedLinesAreCopiedAsText_data()
+{
+    QTest::addColumn<Gesture>("gesture");
+    QTest::addColumn<QString>("copied");
+
+    QTest::newRow("a click, Ctrl+C") << Gesture::Click << "line 2";
+    QTest::newRow("a click and a Shift+click below") << Gesture::ShiftClick << "line 1\nline 2\nline 3";
+    QTest::newRow("a click and a Shift+click above") << Gesture::ShiftClickUpwards << "line 1\nline 2\nline 3";
+    QTest::newRow("a drag") << Gesture::Drag << "line 1\nline 2\nline 3\nline 4";
+    QTest::newRow("a click, Shift+Down twice") << Gesture::ShiftDown << "line 2\nline 3\nline 4";
+    QTest::newRow("Ctrl+A") << Gesture::CtrlA << Numbered(6).join('\n');
+    QTest::newRow("a right click, Copy") << Gesture::MenuCopy << "line 3";
+    QTest::newRow("a right click, Select All, Ctrl+C") << Gesture::MenuSelectAll << Numbered(6).join('\n');
+    QTest::newRow("nothing selected") << Gesture::Nothing << "untouched";
+}
+
+void LogViewTest::selectedLinesAreCopiedAsText()
+{
+    QFETCH(Gesture, gesture);
+    QFETCH(QString, copied);
+    Pane pane(Numbered(6));
+    QApplication::clipboard()->setText(QStringLiteral("untouched"));
+
+    switch (gesture) {
+    case Gesture::Click:
+        pane.Click(2);
+        break;
+    case Gesture::ShiftClick:
+        pane.Click(1);
+        pane.Click(3, Qt::ShiftModifier);
+        break;
+    case Gesture::ShiftClickUpwards:
+        pane.Click(3);
+        pane.Click(1, Qt::ShiftModifier);
+        break;
+    case Gesture::Drag:
+        QTest::mousePress(pane.view.viewport(), Qt::LeftButton, {}, pane.Row(1));
+        for (const int line : {2, 3, 4}) {
+            QMouseEvent move(QEvent::MouseMove, pane.Row(line), pane.view.viewport()->mapToGlobal(pane.Row(line)),
+                             Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(pane.view.viewport(), &move);
+        }
+        QTest::mouseRelease(pane.view.viewport(), Qt::LeftButton, {}, pane.Row(4));
+        break;
+    case Gesture::ShiftDown:
+        pane.Click(2);
+        QTest::keyClick(&pane.view, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(&pane.view, Qt::Key_Down, Qt::ShiftModifier);
+        break;
+    case Gesture::CtrlA:
+        QTest::keySequence(&pane.view, QKeySequence::SelectAll);
+        break;
+    case Gesture::MenuCopy:
+        pane.PickFromMenu(3, QStringLiteral("Copy"));
+        break;
+    case Gesture::MenuSelectAll:
+        pane.PickFromMenu(3, QStringLiteral("Select All"));
+        break;
+    case Gesture::Nothing:
+        break;
+    }
+    if (gesture != Gesture::MenuCopy)
+        QTest::keySequence(&pane.view, QKeySequence::Copy);
+
+    QCOMPARE(QApplication::clipboard()->text(), copied);
+}
+
+void LogViewTest::menuOffersCopyOnceSomethingIsSelected()
+{
+    Pane empty{QStringList()};
+    QCOMPARE(empty.PickFromMenu(0, QString()), (QStringList{"-Copy", "-Select All"}));
+    Pane pane(Numbered(3));
+    // A right click selects the line under it, which Copy then takes.
+    QCOMPARE(pane.PickFromMenu(1, QString()), (QStringList{"+Copy", "+Select All"}));
+    QCOMPARE(pane.view.Selection(), (std::pair<size_t, size_t>{1, 2}));
+    // Inside a selection it leaves the selection as it is.
+    pane.Click(0);
+    pane.Click(2, Qt::ShiftModifier);
+    pane.PickFromMenu(1, QString());
+    QCOMPARE(pane.view.Selection(), (std::pair<size_t, size_t>{0, 3}));
+}
+
+void LogViewTest::linesAreDrawnOnTheirRowsAndTheSelectionHighlighted()
+{
+    Pane pane({"WWWW", "", "WWWW"});
+    pane.Click(1);
+    const QImage image = pane.view.viewport()->grab().toImage();
+    const QColor base = pane.view.palette().color(QPalette::Base);
+    const QColor highlight = pane.view.palette().color(QPalette::Highlight);
+    // What each of the first four rows shows: "text", "highlight" or "empty".
+    QStringList rows;
+    for (int row = 0; row < 4; ++row) {
+        int drawn = 0;
+        int highlighted = 0;
+        int pixels = 0;
+        for (int y = row * pane.RowHeight(); y < (row + 1) * pane.RowHeight(); ++y)
+            for (int x = 0; x < image.width(); ++x, ++pixels) {
+                drawn += image.pixelColor(x, y) != base;
+                highlighted += image.pixelColor(x, y) == highlight;
+            }
+        rows << (highlighted == pixels ? "highlight" : drawn > 0 ? "text" : "empty");
+    }
+    QCOMPARE(rows, (QStringList{"text", "highlight", "text", "empty"}));
+}
+
+void LogViewTest::followsNewLinesWhileTheLastIsInView()
+{
+    Pane pane(Numbered(10));
+    QScrollBar* rows = pane.view.verticalScrollBar();
+    pane.Append(Numbered(1000, QStringLiteral("more ")));
+    // The last line sits in the bottom row.
+    QCOMPARE(rows->maximum(), 1010 - pane.RowsInView());
+    QCOMPARE(rows->value(), rows->maximum());
+
+    // Scrolled up to read, the view stays where the user put it...
+    rows->setValue(5);
+    pane.Append(Numbered(10, QStringLiteral("later ")));
+    QCOMPARE(rows->value(), 5);
+    // ...and follows again once back at the end.
+    rows->setValue(rows->maximum());
+    pane.Append(Numbered(10, QStringLiteral("last ")));
+    QCOMPARE(rows->maximum(), 1030 - pane.RowsInView());
+    QCOMPARE(rows->value(), rows->maximum());
+}
+
+void LogViewTest::longLinesScrollSidewaysAndShowWholeOnHover()
+{
+    Pane pane(Numbered(3));
+    QScrollBar* sideways = pane.view.horizontalScrollBar();
+    QCOMPARE(sideways->maximum(), 0);
+
+    const QString longLine = "Copy /src/" + QString(300, 'x') + ".c";
+    pane.Append({longLine, QStringLiteral("short")});
+    const int width = pane.view.fontMetrics().horizontalAdvance(longLine);
+    QVERIFY2(sideways->maximum() >= width - pane.view.viewport()->width(),
+             qPrintable(QString::number(sideways->maximum())));
+    QVERIFY(sideways->maximum() <= width);
+
+    QHelpEvent hover(QEvent::ToolTip, pane.Row(3), pane.view.viewport()->mapToGlobal(pane.Row(3)));
+    QApplication::sendEvent(pane.view.viewport(), &hover);
+    QCOMPARE(QToolTip::text(), longLine);
+}
+
+QTEST_MAIN(LogViewTest)
+#include "log_view_test.moc"
