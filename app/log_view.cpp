@@ -49,19 +49,21 @@ LogView::LogView(QWidget* parent) : QAbstractScrollArea(parent)
 
 void LogView::AppendLine(std::string_view line)
 {
-    LogLines one;
-    one.Append(line);
-    AppendLines(one);
+    Grow([&] { lines_.Append(line); });
 }
 
 void LogView::AppendLines(const LogLines& lines)
 {
-    if (lines.Empty())
-        return;
+    if (!lines.Empty())
+        Grow([&] { lines_.Append(lines); });
+}
+
+void LogView::Grow(const std::function<void()>& append)
+{
     QScrollBar* rows = verticalScrollBar();
     const bool following = rows->value() >= rows->maximum();
     const size_t before = lines_.Size();
-    lines_.Append(lines);
+    append();
     // Only the longest line is measured as lines come: a line shorter in bytes is rarely
     // wider, and one that is widens the view when it is drawn.
     if (lines_.Longest() >= before)

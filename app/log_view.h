@@ -4,6 +4,7 @@
 
 #include <QAbstractScrollArea>
 
+#include <functional>
 #include <string_view>
 
 namespace tarnwick {
@@ -44,6 +45,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // Runs append, which adds lines, and brings the view up to date with them.
+    void Grow(const std::function<void()>& append);
     int RowHeight() const;
     int RowsInView() const;
     // The line at a point of the viewport: the nearest one above or below the lines.
