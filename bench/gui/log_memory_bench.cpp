@@ -1,0 +1,95 @@
+// What a line of the log costs in memory: appends LINES lines of 120 bytes, ten files to
+// a folder as a copy logs them, in batches of 2,000 as a copy hands them to the window,
+// to a log pane shown on the offscreen platform, and prints how much the process grew
+// per line. The pane is the window's LogView, or with "text-edit" the text box the log
+// used to be (a QPlainTextEdit wrapping its lines), for comparison.
+// Usage: log_memory_bench log-view|text-edit [LINES]
+#include "app/log_view.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+double ResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    double pages = 0;
+    double resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+std::string Line(int file)
+{
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "Copy /home/user1/src/linux/drivers/net/eth/e%04d/file_%06d.c to "
+                  "/media/backup1/out/drivers/net/eth/e%04d/file_%06d.c",
+                  file / 10, file, file / 10, file);
+    return line;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    const bool textEdit = args.value(1) == QStringLiteral("text-edit");
+    const int count = args.size() > 2 ? args[2].toInt() : 200'000;
+    if ((!textEdit && args.value(1) != QStringLiteral("log-view")) || count < 1) {
+        std::fprintf(stderr, "usage: log_memory_bench log-view|text-edit [LINES]\n");
+        return 2;
+    }
+    constexpr int kBatch = 2'000;
+
+    std::unique_ptr<QAbstractScrollArea> pane;
+    if (textEdit) {
+        auto* edit = new QPlainTextEdit;
+        edit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        edit->setPlainText(QStringLiteral("Log"));
+        pane.reset(edit);
+    } else {
+        pane = std::make_unique<tarnwick::LogView>();
+    }
+    pane->resize(250, 386);
+    pane->show();
+    if (!QTest::qWaitForWindowExposed(pane.get()))
+        qFatal("the pane was never shown");
+    QApplication::processEvents();
+
+    const double before = ResidentBytes();
+    size_t bytes = 0;
+    for (int first = 0; first < count; first += kBatch) {
+        const int end = std::min(count, first + kBatch);
+        if (textEdit) {
+            QStringList batch;
+            for (int file = first; file < end; ++file)
+                batch << QString::fromStdString(Line(file));
+            static_cast<QPlainTextEdit*>(pane.get())->appendPlainText(batch.join('\n'));
+        } else {
+            tarnwick::LogLines batch;
+            for (int file = first; file < end; ++file)
+                batch.Append(Line(file));
+            static_cast<tarnwick::LogView*>(pane.get())->AppendLines(batch);
+        }
+        for (int file = first; file < end; ++file)
+            bytes += Line(file).size();
+        QApplication::processEvents();
+    }
+    const double grown = ResidentBytes() - before;
+    std::printf("%s\t%d lines of %.0f bytes\t%.1f MB\t%.0f bytes a line\n", qPrintable(args[1]), count,
+                static_cast<double>(bytes) / count, grown / 1e6, grown / count);
+    return 0;
+}
