@@ -67,6 +67,8 @@ private:
     void CountTotals()
     {
         progress_.filesTotal = CountCopySteps(tree_);
+        if (!options_.countBytes)
+            return;
         ForEachCopyStep(tree_, chosenFolder_, [this](const CopyStep& step) {
             FileStatus info{};
             if (StatusOf(step.source, info) == 0)

@@ -37,8 +37,11 @@ struct CopyOptions {
     // failed (its folder, its place, writing it), else the source.
     std::function<void(std::string_view file, std::string_view reason)> reason;
     // Called as files start and finish and as a large one goes, always on the calling
-    // thread. Setting it costs a look at every source first, for the totals.
+    // thread. Setting it costs a walk of the tree first, for the number of files.
     std::function<void(const CopyProgress&)> progress;
+    // Whether progress tells the bytes to copy in all: that costs a look at every source
+    // before the first file, a third of a copy that finds everything up to date.
+    bool countBytes = false;
     // How many files are copied at once; 0 lets the copy choose. The log keeps the
     // walk's order whatever this is.
     unsigned parallelFiles = 0;

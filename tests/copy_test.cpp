@@ -605,8 +605,25 @@ TEST_F(CopyTest, StopBetweenFilesCopiesNoMore)
     EXPECT_FALSE(fs::exists(dest + "/Core/Em/x.c"));
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.front().filesTotal, 4u);
-    EXPECT_EQ(seen.front().bytesTotal, fs::file_size(projectPath) + fs::file_size(Proj("Core/Core.cif")) +
-                                           fs::file_size(Proj("Core/Em/x.c")) + fs::file_size(Proj("Core/Em/sub/y.h")));
+}
+
+TEST_F(CopyTest, ProgressTellsTheBytesInAllOnlyWhenAskedTo)
+{
+    Check("p.veb");
+    const uint64_t bytes = fs::file_size(projectPath) + fs::file_size(Proj("Core/Core.cif")) +
+                           fs::file_size(Proj("Core/Em/x.c")) + fs::file_size(Proj("Core/Em/sub/y.h"));
+    for (const bool countBytes : {false, true}) {
+        std::vector<CopyProgress> seen;
+        CopyOptions options;
+        options.countBytes = countBytes;
+        options.progress = [&](const CopyProgress& progress) { seen.push_back(progress); };
+        Copy(folder.text() + (countBytes ? "counted" : "uncounted"), options);
+        ASSERT_FALSE(seen.empty());
+        for (const CopyProgress& progress : seen) {
+            EXPECT_EQ(progress.filesTotal, 4u);
+            EXPECT_EQ(progress.bytesTotal, countBytes ? bytes : 0u) << countBytes;
+        }
+    }
 }
 
 // proj/p.veb lists Core.cif (sources Core/Em/x.c and Core/Em/sub/y.h) and Tail.cif
