@@ -2,7 +2,8 @@
 // folder, COPIES times one after another in the same window (the first into whatever
 // DEST holds, the others over what the one before left), and prints one line per copy:
 // how long it took from the press of "Copy To ..." until the window had its summary
-// line, the log lines it added, how much the process grew meanwhile, and the summary.
+// line, the log lines it added, how much the process grew meanwhile, the summary, and
+// the processor time the process took meanwhile, all its threads together.
 // bench/gui/window_vs_cli.sh and bench/gui/linux_window_vs_cli.sh set it against
 // tarnwick-cli.
 // Usage: copy_bench PROJECT DEST [COPIES]
@@ -14,6 +15,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 
 #ifdef __unix__
@@ -66,18 +68,20 @@ int main(int argc, char* argv[])
 #endif
         dialogs.folders.push_back(args[2]);
         const double before = ResidentBytes();
+        const std::clock_t started = std::clock();
         QElapsedTimer timer;
         timer.start();
         form.Button2Click();
         QApplication::processEvents();
         const qint64 elapsed = timer.nsecsElapsed();
+        const double processor = static_cast<double>(std::clock() - started) / CLOCKS_PER_SEC;
         const double grown = ResidentBytes() - before;
         if (!dialogs.errors.isEmpty())
             qFatal("error: %s", qPrintable(dialogs.errors.join('\n')));
         const QString log = form.LogText();
         const qsizetype now = log.count('\n') + 1;
-        std::printf("%.3f\t%lld lines\t%.1f MB\t%s\n", static_cast<double>(elapsed) / 1e9,
-                    static_cast<long long>(now - lines), grown / 1e6, qPrintable(log.section('\n', -1)));
+        std::printf("%.3f\t%lld lines\t%.1f MB\t%s\t%.3f s processor\n", static_cast<double>(elapsed) / 1e9,
+                    static_cast<long long>(now - lines), grown / 1e6, qPrintable(log.section('\n', -1)), processor);
         std::fflush(stdout);
         lines = now;
     }
