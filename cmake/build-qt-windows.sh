@@ -22,7 +22,9 @@ debian_version="$(dpkg-query -W -f='${source:Version}' qt6-base-dev)"
 version="${debian_version%%+*}"
 
 # No more than the window needs; but the windows platform plugin does not build without
-# OpenGL, and tablet input needs src/3rdparty/wintab, which Debian's source leaves out.
+# OpenGL, nor link without Direct2D (which brings the DirectWrite font engine; only its
+# own platform plugin, direct2d, is left out), and tablet input needs src/3rdparty/wintab,
+# which Debian's source leaves out.
 # Qt's own copies of zlib, PCRE2, HarfBuzz, FreeType and libpng are built in, and
 # pkg-config is off, so that nothing of the host's Linux libraries is taken for Windows.
 options=(
@@ -35,7 +37,7 @@ options=(
   -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF
   -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF
   -DFEATURE_icu=OFF -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF -DFEATURE_zstd=OFF
-  -DFEATURE_vulkan=OFF -DFEATURE_direct2d=OFF
+  -DFEATURE_vulkan=OFF -DFEATURE_direct2d1_1=OFF
   -DFEATURE_tabletevent=OFF
   -DFEATURE_opengl=ON
   -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_harfbuzz=OFF
@@ -95,5 +97,5 @@ stage="$cache/stage-$name"
 rm -rf "$stage"
 DESTDIR="$stage" cmake --install "$build" > "$build/install.log"
 mv "$stage$prefix" "$prefix"
-rm -rf "$stage"
+rm -rf "$stage" "$build" # 3 GB, of no more use
 echo "$prefix"
