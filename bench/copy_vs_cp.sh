@@ -13,8 +13,7 @@ trap 'rm -rf "$work"' EXIT
     --content 2048 14336 2>/dev/null
 (cd "$work/proj" && find . -type f | sed 's|^\./||' > "$work/list")
 
-now() { date +%s.%N; }
-median() { sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
+source "$(dirname "$0")/table.sh"
 
 : > "$work/tarnwick.times"
 : > "$work/cp.times"

@@ -34,10 +34,7 @@ began=$(date +%s)
 
 note() { echo "linux_copy: $*" >&2; }
 die() { echo "linux_copy: $*" >&2; exit 1; }
-now() { date +%s.%N; }
-elapsed() { awk -v a="$(now)" -v b="$1" 'BEGIN { print a - b }'; }
-median() { sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
-row() { printf '| %-44s | %-28s |\n' "$1" "$2"; }
+source "$(dirname "$0")/table.sh"
 
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
@@ -172,8 +169,6 @@ for ((i = 0; i < runs; i++)); do
 done
 
 medianOf() { median < "$work/$1.$2.times"; }
-seconds() { printf '%.3f s' "$1"; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 echo "| what | measured |"
 echo "|---|---|"

@@ -11,10 +11,7 @@ cli="$build/cli/tarnwick-cli"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-median() { sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
-now() { date +%s.%N; }
-elapsed() { awk -v a="$(now)" -v b="$1" 'BEGIN { print a - b }'; }
-row() { printf '| %-44s | %-28s |\n' "$1" "$2"; }
+source bench/table.sh
 # Rows from a Google Benchmark JSON report on stdin. Arguments come in fours: the
 # benchmark's name, the row's label, the field shown with what it is divided by
 # ("items_per_second/1e6"; a time field names the unit to show it in, "real_time/ms"),

@@ -21,16 +21,6 @@ std::string Native(std::string path)
     return path;
 }
 
-// Every file below folder, by its path relative to it, with slashes.
-std::set<std::string> FilesBelow(const fs::path& folder)
-{
-    std::set<std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file())
-            files.insert(entry.path().lexically_relative(folder).generic_string());
-    return files;
-}
-
 // A project as Windows tools write it: CR LF line ends, folders separated by
 // backslashes in the project file, in a local root and in a file entry, a part, and a
 // DEST typed with backslashes where the platform takes them.
@@ -98,7 +88,7 @@ TEST_F(WindowsMadeProjectTest, CopyKeepsTheFoldersBelowADestTypedNatively)
                            " to " + to + Native("Lib/Fifo.cif") + "\n" + "Copy " + board + Native("Lib/fifo.c") +
                            " to " + to + Native("Lib/fifo.c") + "\n");
     EXPECT_EQ(run.err, "tarnwick-cli: 6 copied, 0 failed, 0 refused\n");
-    EXPECT_EQ(FilesBelow(folder.path() / "out"),
+    EXPECT_EQ(test::FilesBelow(folder.path() / "out"),
               (std::set<std::string>{"Board.veb", "Drivers/Uart.cif", "Drivers/Uart/inc/uart.h", "Drivers/Uart/uart.c",
                                      "Lib/Fifo.cif", "Lib/fifo.c"}));
     EXPECT_EQ(test::ReadText(folder.path() / "out/Drivers/Uart/inc/uart.h"), "header");

@@ -106,4 +106,13 @@ Opened Open(const std::string& projectPath)
     return opened;
 }
 
+std::set<std::string> FilesBelow(const std::filesystem::path& folder)
+{
+    std::set<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files.insert(entry.path().lexically_relative(folder).generic_string());
+    return files;
+}
+
 } // namespace tarnwick::test

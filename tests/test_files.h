@@ -3,6 +3,7 @@
 #include "tree/component_tree.h"
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,9 @@ private:
 };
 
 std::string ReadText(const std::filesystem::path& path);
+
+// Every regular file below folder, by its path relative to it, with slashes.
+std::set<std::string> FilesBelow(const std::filesystem::path& folder);
 
 // On Windows, text with every backslash (or pair of them, as JSON writes one) turned into
 // a slash, so that the core's native paths compare with expected texts written with

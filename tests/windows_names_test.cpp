@@ -57,16 +57,6 @@ TEST(WindowsNames, ArgumentsAreTakenExactlyOrRefused)
         EXPECT_THROW(NarrowArguments({L"copy", lost}), UsageError);
 }
 
-// Every file below folder, by its path relative to it, with slashes.
-std::set<std::string> FilesBelow(const fs::path& folder)
-{
-    std::set<std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file())
-            files.insert(entry.path().lexically_relative(folder).generic_string());
-    return files;
-}
-
 TEST(WindowsNames, CopyAndCheckTakeNamesAsWindowsDoes)
 {
     test::TempFolder folder;
@@ -84,7 +74,7 @@ TEST(WindowsNames, CopyAndCheckTakeNamesAsWindowsDoes)
     std::ostringstream out, err;
     const int status = RunCli({"copy", project, destination, "--check", "p.veb"}, out, err);
     EXPECT_EQ(status, 1) << err.str();
-    EXPECT_EQ(FilesBelow(folder.path() / "D"),
+    EXPECT_EQ(test::FilesBelow(folder.path() / "D"),
               (std::set<std::string>{"A.cif", "B.cif", "Dot/g.c", "a", "b", "ok.c", "p.veb"}));
     EXPECT_EQ(test::ReadText(folder.path() / "D/Dot/g.c"), "g");
     for (const char* device : {"aux.c", "CON", "COM1.h"})

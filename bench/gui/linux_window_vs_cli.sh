@@ -31,9 +31,7 @@ baseline=${TARNWICK_BASELINE_WINDOW:-}
 
 note() { echo "linux_window_vs_cli: $*" >&2; }
 die() { echo "linux_window_vs_cli: $*" >&2; exit 1; }
-now() { date +%s.%N; }
-median() { sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
-row() { printf '| %-44s | %-28s |\n' "$1" "$2"; }
+source bench/table.sh
 
 work=$(mktemp -d)
 outputs=$(mktemp -d "$cache/out-window-vs-cli.XXXXXX")
@@ -44,7 +42,7 @@ cli_copy() {
     sync
     start=$(now)
     "$cli" copy "$project" "$outputs/cli" --check linux.veb > /dev/null 2> "$work/cli.err" || status=$?
-    awk -v a="$(now)" -v b="$start" 'BEGIN { print a - b }' >> "$work/cli.$phase.times"
+    elapsed "$start" >> "$work/cli.$phase.times"
     [ "$status" -le 1 ] || { cat "$work/cli.err" >&2; die "tarnwick-cli failed ($status)"; }
     # "tarnwick-cli: 83742 copied, 0 failed, 0 refused"
     tail -n 1 "$work/cli.err" | sed 's/^tarnwick-cli: //'
@@ -80,8 +78,6 @@ for ((i = 0; i < runs; i++)); do
 done
 
 medianOf() { median < "$work/$1"; }
-seconds() { printf '%.3f s' "$1"; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 echo "| what | measured |"
 echo "|---|---|"
