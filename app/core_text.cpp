@@ -4,6 +4,11 @@
 
 #include <QFile>
 
+#ifdef _WIN32
+#include "platform/native_paths.h"
+#include "reader/error.h"
+#endif
+
 namespace tarnwick {
 
 QString FromCore(std::string_view text)
@@ -12,6 +17,19 @@ QString FromCore(std::string_view text)
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-std::string ToCore(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string ToCore(const QString& path)
+{
+#ifdef _WIN32
+    // The core's paths are in the ANSI code page, which a chooser's answer may not fit:
+    // the plain conversion would put "O" for "Ω" or "?" and name another file.
+    std::string narrow;
+    if (!NarrowTextExactly(path.toStdWString(), narrow))
+        throw Error("\"" + path.toStdString() + "\" has characters that the system's ANSI code page cannot hold, "
+                    "so it would name another file; rename it, or choose it by its short name");
+    return narrow;
+#else
+    return QFile::encodeName(path).toStdString();
+#endif
+}
 
 } // namespace tarnwick

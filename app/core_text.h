@@ -12,7 +12,8 @@ namespace tarnwick {
 // never go through here; they stay the bytes as read.
 QString FromCore(std::string_view text);
 
-// A path the user chose, as the file system's bytes.
+// A path the user chose, as the file system's bytes. On Windows those are the ANSI code
+// page's, and a path with a character it lacks throws Error rather than become another.
 std::string ToCore(const QString& path);
 
 } // namespace tarnwick

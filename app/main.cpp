@@ -10,9 +10,11 @@
 
 int main(int argc, char* argv[])
 {
+#ifdef SIGXFSZ
     // A copy that passes the file-size limit then fails like a full disk, instead of the
     // program being killed with the window open.
     std::signal(SIGXFSZ, SIG_IGN);
+#endif
     QApplication application(argc, argv);
     // The name the desktop lists the program under and the title of its error boxes.
     QApplication::setApplicationName(QStringLiteral("Tarnwick"));
