@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Makes the Debian package tarnwick_<version>_<arch>.deb in build/ (built there as
-# build.sh does), and beside it tarnwick-cli-<version>-windows-x86_64.zip (tarnwick-cli
-# for Windows with the README and the licence, cross-built in build-windows/) and
-# tarnwick-<version>-windows-x86_64.msi (the same installed under Program Files, with
-# the window when TARNWICK_WINDOWS_APP, by default build-windows-app/app/tarnwick.exe,
-# has been built). Installs what each needs when missing, and prints the paths of what
-# it made.
+# build.sh does), and beside it the zip for Windows (the programs with the README and the
+# licence, cross-built as test-windows.sh builds them: tarnwick-<version>-windows-x86_64.zip
+# with the window where Qt for Windows is in its cache, else tarnwick-cli-<version>-...)
+# and tarnwick-<version>-windows-x86_64.msi (the same installed under Program Files; the
+# window is TARNWICK_WINDOWS_APP when that is set). Installs what each needs when missing,
+# and prints the paths of what it made.
 #   ./package.sh       all three
 #   ./package.sh deb   the .deb alone: no cross toolchain
 #   ./package.sh zip   the zip alone: MinGW-w64, but no Wine, since nothing is run
@@ -28,12 +28,10 @@ cpack_in() {
   echo "$package"
 }
 
-# The window is built elsewhere, with a Qt for Windows: a path named on purpose must be
-# there, the usual one may be missing (the .msi is then made without it).
-app="${TARNWICK_WINDOWS_APP:-build-windows-app/app/tarnwick.exe}"
+# A window named on purpose must be there.
 if [ "$what" = all ] || [ "$what" = msi ]; then
-  [ -z "${TARNWICK_WINDOWS_APP:-}" ] || [ -f "$app" ] ||
-    { echo "TARNWICK_WINDOWS_APP: $app is not there" >&2; exit 1; }
+  [ -z "${TARNWICK_WINDOWS_APP:-}" ] || [ -f "$TARNWICK_WINDOWS_APP" ] ||
+    { echo "TARNWICK_WINDOWS_APP: $TARNWICK_WINDOWS_APP is not there" >&2; exit 1; }
 fi
 
 if [ "$what" = all ] || [ "$what" = deb ]; then
@@ -43,20 +41,23 @@ if [ "$what" = all ] || [ "$what" = deb ]; then
 fi
 
 if [ "$what" != deb ]; then
-  mkdir -p build-windows build
-  ./test-windows.sh --build-only > build-windows/package-build.log 2>&1 ||
-    { tail -n 40 build-windows/package-build.log >&2; exit 1; }
+  mkdir -p build
+  log=build/windows-package-build.log
+  ./test-windows.sh --build-only > "$log" 2>&1 || { tail -n 40 "$log" >&2; exit 1; }
+  windows=$(tail -n 1 "$log")
+  # Without a Qt for Windows, the .msi is made without the window, and says so.
+  app="${TARNWICK_WINDOWS_APP:-$windows/app/tarnwick.exe}"
 fi
 
 if [ "$what" = all ] || [ "$what" = zip ]; then
   # The packaging/ CMake code names the zip from the project's version and lays it out
   # flat: tarnwick-cli.exe, README.md, LICENSE.
-  zipfile=$(cpack_in build-windows ZIP)
+  zipfile=$(cpack_in "$windows" ZIP)
   mv -f "$zipfile" build/
   echo "build/$(basename "$zipfile")"
 fi
 
 if [ "$what" = all ] || [ "$what" = msi ]; then
   ./deps.sh installer
-  packaging/windows/make_msi.sh build build-windows/cli/tarnwick-cli.exe "$app" | sed "s|^$PWD/||"
+  packaging/windows/make_msi.sh build "$windows/cli/tarnwick-cli.exe" "$app" | sed "s|^$PWD/||"
 fi

@@ -1,26 +1,46 @@
 #!/usr/bin/env bash
-# The core and tarnwick-cli cross-built for 64-bit Windows with MinGW-w64 (build-windows/),
-# their tests run under Wine through CTest, then the .msi made with wixl and tested in a
-# Wine prefix of its own. Installs what is missing first.
-# --build-only stops after the build and needs no Wine (package.sh uses it for the zip).
+# The core and tarnwick-cli cross-built for 64-bit Windows with MinGW-w64, their tests run
+# under Wine through CTest, then the .msi made with wixl and tested in a Wine prefix of its
+# own. Installs what is missing first.
+# Where the Qt for Windows that cmake/build-qt-windows.sh makes is in its cache, the
+# window tarnwick.exe and its tests are built and run too, all in build-windows-app/;
+# otherwise the rest is built in build-windows/, and this says that the window was skipped.
+# --build-only stops after the build and needs no Wine (package.sh uses it); it prints
+# the build folder on its last line.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 build_only=0
 [ "${1:-}" = "--build-only" ] && build_only=1
 
-build=build-windows
 jobs="$(nproc)"
 
-# The preset "windows" in CMakePresets.json; warnings are errors, as in every CI build.
 if [ "$build_only" -eq 1 ]; then
   ./deps.sh mingw
 else
   ./deps.sh windows installer
 fi
-cmake --preset windows -DCMAKE_COMPILE_WARNING_AS_ERROR=ON > /dev/null
-nice -n 10 cmake --build --preset windows --parallel "$jobs"
-[ "$build_only" -eq 1 ] && exit 0
+
+# The presets "windows" and "windows-app" in CMakePresets.json; warnings are errors, as
+# in every CI build. Qt's toolchain file finds Qt and its host tools, then loads ours.
+if qt=$(cmake/build-qt-windows.sh --where); then
+  preset=windows-app
+  toolchain=(-DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake"
+             -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake")
+  echo "Building the window for Windows too, with Qt from $qt"
+else
+  preset=windows
+  toolchain=()
+  echo "Skipped the window for Windows (tarnwick.exe and its tests): Qt for Windows is not in" \
+    "its cache; ./deps.sh qt-windows builds it once, in about an hour"
+fi
+build=build-$preset
+cmake --preset "$preset" "${toolchain[@]}" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON > /dev/null
+nice -n 10 cmake --build --preset "$preset" --parallel "$jobs"
+if [ "$build_only" -eq 1 ]; then
+  echo "$build"
+  exit 0
+fi
 
 # A Wine of our own inside the build folder: nothing of the user's ~/.wine is touched, and
 # root may use it (Wine refuses a prefix that another user owns). No display is needed:
@@ -48,17 +68,17 @@ wine cmd.exe /c exit > /dev/null 2>&1 || true
 # The preset leaves out the *Slow suites (a 100,000-level chain, a 200 MB project): they
 # take minutes under Wine and test nothing that is Windows' own; they run in the Linux
 # builds.
-ctest --preset windows --parallel "$jobs"
+ctest --preset "$preset" --parallel "$jobs"
 
-# The .msi as package.sh makes it, installed and removed in a Wine prefix of its own. The
-# window is built elsewhere; when it is not there, a second package with tarnwick-cli.exe
-# in its place tests what the window brings: its Start-menu entry and file types.
+# The .msi as package.sh makes it, installed and removed in a Wine prefix of its own.
+# Without the window, a second package with tarnwick-cli.exe in its place tests what the
+# window brings: its Start-menu entry and file types.
 if ! command -v wixl > /dev/null; then
   echo "Skipped the .msi's install test: wixl is not installed (./deps.sh installer adds it)"
   exit 0
 fi
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-app="${TARNWICK_WINDOWS_APP:-build-windows-app/app/tarnwick.exe}"
+app="${TARNWICK_WINDOWS_APP:-$build/app/tarnwick.exe}"
 echo "Testing the .msi under Wine"
 msi=$(packaging/windows/make_msi.sh "$build/msi" "$build/cli/tarnwick-cli.exe" "$app")
 if [ -f "$app" ]; then
@@ -67,6 +87,6 @@ else
   tests/install/windows_msi_test.sh "$msi" "$version" no
   echo "Testing the .msi with tarnwick-cli.exe standing in for the window"
   msi=$(packaging/windows/make_msi.sh "$build/msi-stand-in" "$build/cli/tarnwick-cli.exe" "$build/cli/tarnwick-cli.exe")
-  tests/install/windows_msi_test.sh "$msi" "$version" yes
+  tests/install/windows_msi_test.sh "$msi" "$version" stand-in
 fi
 echo "The .msi installs and uninstalls"

@@ -2,6 +2,7 @@
 
 #include "reader/text_encoding.h"
 
+#include <QDir>
 #include <QFile>
 
 #ifdef _WIN32
@@ -20,10 +21,11 @@ QString FromCore(std::string_view text)
 std::string ToCore(const QString& path)
 {
 #ifdef _WIN32
-    // The core's paths are in the ANSI code page, which a chooser's answer may not fit:
-    // the plain conversion would put "O" for "Ω" or "?" and name another file.
+    // Qt hands paths over with "/"; the log and the caption show them as Windows writes
+    // them. The core's paths are in the ANSI code page, which a chooser's answer may not
+    // fit: the plain conversion would put "O" for "Ω" or "?" and name another file.
     std::string narrow;
-    if (!NarrowTextExactly(path.toStdWString(), narrow))
+    if (!NarrowTextExactly(QDir::toNativeSeparators(path).toStdWString(), narrow))
         throw Error("\"" + path.toStdString() + "\" has characters that the system's ANSI code page cannot hold, "
                     "so it would name another file; rename it, or choose it by its short name");
     return narrow;

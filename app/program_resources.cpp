@@ -27,7 +27,9 @@ QIcon ProgramIconSet()
 QPixmap AboutPicture()
 {
     EnsureResources();
-    return QPixmap(QStringLiteral(":/tarnwick/about.jpg"));
+    // A PNG, which Qt reads with no image-format plugin: a JPEG needs one, and the static
+    // Qt of the Windows build has none, which left the box without its picture.
+    return QPixmap(QStringLiteral(":/tarnwick/about.png"));
 }
 
 } // namespace tarnwick

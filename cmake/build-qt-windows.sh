@@ -9,6 +9,8 @@
 # <hash> is taken of the configure options, so that other options give another prefix
 # rather than a mix. A prefix that is there is whole: it is installed elsewhere and renamed
 # last. Run again after a kill, the build goes on where ninja stopped. Prints the prefix.
+# With --where it builds nothing: it prints the prefix when the cache holds it, and
+# fails otherwise.
 # `./deps.sh qt-windows` installs the packages it needs and runs it.
 set -euo pipefail
 
@@ -51,6 +53,7 @@ if [ -f "$prefix/lib/cmake/Qt6/Qt6Config.cmake" ]; then
   echo "$prefix"
   exit 0
 fi
+[ "${1:-}" = --where ] && exit 1
 
 mkdir -p "$cache" 2>/dev/null || $sudo mkdir -p "$cache"
 [ -w "$cache" ] || $sudo chown "$(id -u):$(id -g)" "$cache"

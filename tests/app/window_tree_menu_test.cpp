@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QSignalSpy>
@@ -15,7 +16,9 @@
 
 #include <sstream>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 using namespace tarnwick;
 using tarnwick::testing::AnsweringDialogs;
@@ -421,7 +424,7 @@ void WindowTreeMenuTest::loadingReportsNamesThatMatchNothing()
     QCOMPARE(w.Checks(), QStringLiteral("...x...."));
     // A warning, not an error: the rest of the file was applied.
     QCOMPARE(w.dialogs.warnings,
-             QStringList{"2 names in " + file + " matched no node, the first: Demo.veb/Widget.Core/gone.c"});
+             QStringList{"2 names in " + QDir::toNativeSeparators(file) + " matched no node, the first: Demo.veb/Widget.Core/gone.c"});
     QCOMPARE(w.dialogs.errors, QStringList());
 
     // A saved line is told by its number too, as its path starts from the line before.
@@ -435,19 +438,26 @@ void WindowTreeMenuTest::loadingReportsNamesThatMatchNothing()
     QCOMPARE(w.Checks(), QStringLiteral("...x...."));
     QCOMPARE(w.dialogs.warnings.size(), 2);
     QCOMPARE(w.dialogs.warnings.back(),
-             "1 name in " + saved + " matched no node, the first: = Demo.veb/Widget.Core/gone.c (line 2)");
+             "1 name in " + QDir::toNativeSeparators(saved) + " matched no node, the first: = Demo.veb/Widget.Core/gone.c (line 2)");
 
     // A file that cannot be read changes nothing, nor does a named pipe, which would wait
     // for a writer for ever; a cancel asks nothing more.
+    QStringList unreadable{w.folder.filePath("none.txt")};
+#ifndef _WIN32
     const QString pipe = w.folder.filePath("pipe");
     QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    for (const QString& unreadable : {w.folder.filePath("none.txt"), pipe})
-        w.dialogs.selectionFiles.push_back(unreadable);
+    unreadable << pipe;
+#endif
+    QStringList errors;
+    for (const QString& file : unreadable) {
+        w.dialogs.selectionFiles.push_back(file);
+        errors << "cannot read " + QDir::toNativeSeparators(file);
+    }
     w.dialogs.selectionFiles.push_back(std::nullopt);
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i <= unreadable.size(); ++i)
         w.Key({0}, Qt::Key_L, Qt::ControlModifier);
     QCOMPARE(w.Checks(), QStringLiteral("...x...."));
-    QCOMPARE(w.dialogs.errors, (QStringList{"cannot read " + w.folder.filePath("none.txt"), "cannot read " + pipe}));
+    QCOMPARE(w.dialogs.errors, errors);
     QCOMPARE(w.dialogs.warnings.size(), 2);
 }
 

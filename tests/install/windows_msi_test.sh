@@ -3,13 +3,18 @@
 # into a Wine prefix made for this run alone, and checks what it leaves: exactly the
 # expected files under Program Files, the installed tarnwick-cli reporting VERSION and
 # copying a project written as Windows tools write it, the Programs and Features entry,
-# and the Start-menu entry and the .veb and .cif file types when the package holds the
-# window (WINDOW yes), none of them when not (no). Then uninstalls it silently and checks
+# and, when the package holds the window (WINDOW yes), the installed window coming up
+# with a project and staying up, the Start-menu entry and the .veb and .cif file types;
+# none of them when not (no). Then uninstalls it silently and checks
 # that all of that is gone.
 # Usage: windows_msi_test.sh MSI VERSION WINDOW
 set -euo pipefail
 msi=$(realpath "$1") version=$2 window=$3
-case "$window" in yes | no) ;; *) echo "WINDOW is yes or no, not '$window'" >&2; exit 2 ;; esac
+case "$window" in
+  yes | no) runs_window=$window ;;
+  stand-in) window=yes runs_window=no ;;
+  *) echo "WINDOW is yes, stand-in or no, not '$window'" >&2; exit 2 ;;
+esac
 
 work=$(mktemp -d)
 export WINEPREFIX="$work/wine" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -53,17 +58,18 @@ for file in "${expected[@]}"; do
   [ -s "$programs/$file" ] || fail "Program Files\\Tarnwick\\$file is missing or empty"
 done
 
+# Two files of one component, listed with CR LF line ends and backslashes.
+mkdir -p "$work/Board/Drivers/Uart/inc"
+printf '[PROJECT]\r\n[FILES]\r\n"Drivers\\Uart.cif" = "1"\r\n' > "$work/Board/Board.veb"
+printf '<COMPONENT>\r\nCATEGORY = Driver\r\nLOCALROOT = "Drivers\\Uart\\"\r\nREFNAME = "Uart"\r\n[FILES]\r\n"uart.c"\r\n"inc\\uart.h"\r\n' \
+  > "$work/Board/Drivers/Uart.cif"
+printf 'uart' > "$work/Board/Drivers/Uart/uart.c"
+printf 'header' > "$work/Board/Drivers/Uart/inc/uart.h"
+
 if [ -f "$programs/tarnwick-cli.exe" ]; then
   got=$(run "$programs/tarnwick-cli.exe" --version) || fail "installed tarnwick-cli --version failed"
   [ "$got" = "tarnwick-cli $version" ] || fail "installed tarnwick-cli --version printed '$got'"
 
-  # Two files of one component, listed with CR LF line ends and backslashes.
-  mkdir -p "$work/Board/Drivers/Uart/inc"
-  printf '[PROJECT]\r\n[FILES]\r\n"Drivers\\Uart.cif" = "1"\r\n' > "$work/Board/Board.veb"
-  printf '<COMPONENT>\r\nCATEGORY = Driver\r\nLOCALROOT = "Drivers\\Uart\\"\r\nREFNAME = "Uart"\r\n[FILES]\r\n"uart.c"\r\n"inc\\uart.h"\r\n' \
-    > "$work/Board/Drivers/Uart.cif"
-  printf 'uart' > "$work/Board/Drivers/Uart/uart.c"
-  printf 'header' > "$work/Board/Drivers/Uart/inc/uart.h"
   run "$programs/tarnwick-cli.exe" copy "$(winepath -w "$work/Board/Board.veb")" "$(winepath -w "$work/out")" \
     --check Board.veb/Uart > "$work/copy.log" 2>&1 || { cat "$work/copy.log" >&2; fail "installed tarnwick-cli copy failed"; }
   copied=$(cd "$work/out" 2> /dev/null && find . -type f | sed 's|^\./||' | LC_ALL=C sort) || true
@@ -72,6 +78,33 @@ if [ -f "$programs/tarnwick-cli.exe" ]; then
   for file in Board.veb Drivers/Uart.cif Drivers/Uart/uart.c Drivers/Uart/inc/uart.h; do
     cmp -s "$work/Board/$file" "$work/out/$file" || fail "$file was not copied as it is"
   done
+fi
+
+# The installed window given the project, as a double click on it does: it must come up,
+# open the project without an error box (titled Tarnwick; the window itself is TARNWICK)
+# and stay up. It needs a display: a virtual one, on Wine's own windows platform.
+if [ "$runs_window" = yes ] && [ -f "$programs/tarnwick.exe" ]; then
+  if command -v xvfb-run > /dev/null && command -v xdotool > /dev/null; then
+    xvfb-run -a -s '-screen 0 1280x800x24' bash -c '
+      wine "$1" "$2" > "$3/window.log" 2>&1 &
+      running=$!
+      for second in $(seq 90); do # the first start in a new prefix takes a while
+        xdotool search --onlyvisible --name "^TARNWICK\$" > /dev/null 2>&1 && break
+        kill -0 "$running" 2> /dev/null || break
+        sleep 1
+      done
+      sleep 5 # staying up
+      kill -0 "$running" 2> /dev/null || { echo "the window ended: $(tr -d "\r" < "$3/window.log")"; exit 1; }
+      titles=$(for id in $(xdotool search --onlyvisible --name . 2> /dev/null); do xdotool getwindowname "$id"; done)
+      wineserver -k
+      grep -qx TARNWICK <<< "$titles" || { echo "no window titled TARNWICK; windows: $titles"; exit 1; }
+      ! grep -qx Tarnwick <<< "$titles" || { echo "an error box came up beside the window"; exit 1; }
+    ' _ "$programs/tarnwick.exe" "$(winepath -w "$work/Board/Board.veb")" "$work" ||
+      fail "the installed tarnwick.exe did not come up with the project and stay up"
+    wineserver --wait
+  else
+    echo "Skipped running the installed window: it needs xvfb-run and xdotool (./deps.sh windows)"
+  fi
 fi
 
 entry=$(uninstall_entry)
