@@ -1,8 +1,13 @@
 #include "app/component_model.h"
 
 #include "app/core_text.h"
+#include "app/palette_colours.h"
+#include "copy/copy_plan.h"
+#include "copy/missing_sources.h"
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -30,21 +35,28 @@ void ComponentTreeModel::SetCheckBoxes(bool on)
     endResetModel();
 }
 
-void ComponentTreeModel::ChecksWritten(const CheckWrites& writes)
+void ComponentTreeModel::ChecksWritten(const CheckWrites& writes) { ChangedInRuns(writes, {Qt::CheckStateRole}); }
+
+void ComponentTreeModel::MarksWritten(const std::vector<NodeId>& nodes)
 {
-    if (tree_ == nullptr || writes.empty())
+    ChangedInRuns(nodes, {Qt::ForegroundRole, Qt::ToolTipRole});
+}
+
+void ComponentTreeModel::ChangedInRuns(const std::vector<NodeId>& nodes, const QList<int>& roles)
+{
+    if (tree_ == nullptr || nodes.empty())
         return;
     struct Span {
         size_t first;
         size_t last;
     };
-    // Propagation writes in tree order, so most writes extend the span just touched;
-    // the map is only consulted when the parent changes.
+    // Propagation writes and marks come in tree order, so most nodes extend the span just
+    // touched; the map is only consulted when the parent changes.
     std::unordered_map<NodeId, Span> spans;
     std::vector<NodeId> parents;
     NodeId lastParent = kNoNode;
     Span* last = nullptr;
-    for (const NodeId node : writes) {
+    for (const NodeId node : nodes) {
         const NodeId parent = tree_->Parent(node);
         const size_t row = tree_->Row(node);
         if (last == nullptr || parent != lastParent) {
@@ -57,7 +69,6 @@ void ComponentTreeModel::ChecksWritten(const CheckWrites& writes)
         last->first = std::min(last->first, row);
         last->last = std::max(last->last, row);
     }
-    const QList<int> roles{Qt::CheckStateRole};
     for (const NodeId parent : parents) {
         const Span& span = spans.at(parent);
         emit dataChanged(createIndex(static_cast<int>(span.first), 0, tree_->Child(parent, span.first)),
@@ -115,9 +126,16 @@ QVariant ComponentTreeModel::data(const QModelIndex& index, int role) const
         QString tip = FromCore(tree_->Text(node));
         if (tree_->HasPayload(node))
             tip += QLatin1Char('\n') + FromCore(tree_->Path(node));
+        if (marks_ != nullptr && marks_->Marked(node))
+            tip += QLatin1Char('\n') + QLatin1String(ActionName(PlannedAction::Missing)) + QStringLiteral(": ") +
+                   FromCore(marks_->Reason(node));
         // A name that looks like markup is shown as written.
         return Qt::mightBeRichText(tip) ? Qt::convertFromPlainText(tip, Qt::WhiteSpaceNoWrap) : tip;
     }
+    case Qt::ForegroundRole:
+        if (marks_ != nullptr && marks_->Marked(node))
+            return GreyedText();
+        return {};
     case Qt::CheckStateRole:
         if (!checkBoxes_)
             return {};
@@ -129,6 +147,16 @@ QVariant ComponentTreeModel::data(const QModelIndex& index, int role) const
     default:
         return {};
     }
+}
+
+QColor ComponentTreeModel::GreyedText() const
+{
+    const QPalette palette = QGuiApplication::palette();
+    if (palette.cacheKey() != greyedFor_) {
+        greyedFor_ = palette.cacheKey();
+        greyed_ = tarnwick::GreyedText(palette);
+    }
+    return greyed_;
 }
 
 Qt::ItemFlags ComponentTreeModel::flags(const QModelIndex& index) const

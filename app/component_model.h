@@ -4,8 +4,13 @@
 #include "tree/component_tree.h"
 
 #include <QAbstractItemModel>
+#include <QColor>
+
+#include <vector>
 
 namespace tarnwick {
+
+class SourceMarks;
 
 // Shows a ComponentTree to Qt's views. It holds a pointer to the tree, nothing of its
 // own: an index's internal id is its NodeId, and every answer is read from the tree.
@@ -30,6 +35,12 @@ public:
     // siblings: a click on the root of a huge tree must not raise a signal per node.
     void ChecksWritten(const CheckWrites& writes);
 
+    // The nodes whose file is missing, shown greyed with the reason in their tip; nullptr
+    // marks none. It must outlive the model, or be replaced first.
+    void SetSourceMarks(const SourceMarks* marks) { marks_ = marks; }
+    // Repaints nodes newly marked, in runs of siblings as ChecksWritten does.
+    void MarksWritten(const std::vector<NodeId>& nodes);
+
     NodeId Node(const QModelIndex& index) const;
     QModelIndex IndexOf(NodeId node) const;
 
@@ -41,8 +52,16 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
+    // One dataChanged per run of siblings among nodes, for roles.
+    void ChangedInRuns(const std::vector<NodeId>& nodes, const QList<int>& roles);
+    QColor GreyedText() const;
+
     const ComponentTree* tree_ = nullptr;
+    const SourceMarks* marks_ = nullptr;
     bool checkBoxes_ = false;
+    // The greyed colour worked out for the application's palette with this cache key.
+    mutable qint64 greyedFor_ = -1;
+    mutable QColor greyed_;
 };
 
 } // namespace tarnwick

@@ -51,6 +51,14 @@ QColor ReadableOn(const QColor& colour, const QColor& background)
     return away;
 }
 
+QColor GreyedText(const QPalette& palette)
+{
+    const QColor base = palette.color(QPalette::Base);
+    // Qt's own placeholder colour is the text colour half transparent.
+    const QColor placeholder = palette.color(QPalette::PlaceholderText);
+    return ReadableOn(Mix(base, QColor(placeholder.rgb()), placeholder.alphaF()), base);
+}
+
 QColor NoMatchBackground(const QPalette& palette)
 {
     const QColor base = palette.color(QPalette::Base);

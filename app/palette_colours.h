@@ -17,4 +17,8 @@ QColor ReadableOn(const QColor& colour, const QColor& background);
 // towards red, no further than its Text stays readable on it.
 QColor NoMatchBackground(const QPalette& palette);
 
+// Text that is there but stands back, such as a node whose file is missing: the palette's
+// placeholder text as it shows over Base, made readable on it.
+QColor GreyedText(const QPalette& palette);
+
 } // namespace tarnwick

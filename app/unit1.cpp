@@ -7,6 +7,7 @@
 #include "app/find_bar.h"
 #include "app/focus_frame.h"
 #include "app/form_keys.h"
+#include "app/missing_marks.h"
 #include "app/pixel_layout.h"
 #include "app/program_resources.h"
 #include "app/project_drop.h"
@@ -43,6 +44,7 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent)
 
     model_ = new ComponentTreeModel(this);
     ui_->TreeView1->setModel(model_);
+    missingMarks_ = std::make_unique<MissingMarks>(*model_);
     new FindBar(*this, *ui_->TreeView1, *model_, [this]() -> const ComponentTree& { return tree_; });
     auto* checks = new CheckDelegate(ui_->TreeView1);
     ui_->TreeView1->setItemDelegate(checks);
@@ -97,6 +99,7 @@ void TForm1::OpenChosenProject(const QString& path)
 {
     ComponentTree opened = OpenProject(ToCore(path), CIFFiles, [this](std::string_view line) { AppendLog(line); });
 
+    missingMarks_->Forget();
     model_->BeginTreeChange();
     tree_ = std::move(opened);
     model_->EndTreeChange(&tree_);
@@ -110,6 +113,7 @@ void TForm1::OpenChosenProject(const QString& path)
         if (tree_.Expanded(node))
             view->expand(model_->IndexOf(node));
     }
+    missingMarks_->Look(tree_);
 }
 
 void TForm1::TreeView1Change(const QModelIndex& current)
@@ -210,6 +214,7 @@ void TForm1::Button2Click()
 
 void TForm1::FormDestroy()
 {
+    missingMarks_->Forget();
     model_->BeginTreeChange();
     tree_.Clear();
     model_->EndTreeChange(nullptr);

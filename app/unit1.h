@@ -20,6 +20,7 @@ class TForm1;
 namespace tarnwick {
 
 class Dialogs;
+class MissingMarks;
 
 // The main window: the project's tree, the "Operation" buttons and the log pane. Each
 // handler runs to its end on the UI thread; an error from the core ends it where it
@@ -77,6 +78,8 @@ public:
     // large one goes, so that a test can act in the middle of a copy.
     void SetCopyHookForTests(std::function<void(const CopyProgress&)> hook) { copyHookForTests_ = std::move(hook); }
     const ComponentTreeModel& Model() const { return *model_; }
+    // The marks of nodes whose file is missing, which follow each open.
+    MissingMarks& Marks() { return *missingMarks_; }
 
 private:
     template <class Body>
@@ -88,6 +91,7 @@ private:
     Dialogs& dialogs_;
     ComponentTree tree_;
     ComponentTreeModel* model_ = nullptr;
+    std::unique_ptr<MissingMarks> missingMarks_; // goes before the model it marks in
     QDialog* aboutBox_ = nullptr;
     QString freshCaption_;
     std::function<void(const CopyProgress&)> copyHookForTests_;

@@ -35,6 +35,26 @@ CopyDecision FailedAtTarget(CopyDecision& decision, int error)
 
 } // namespace
 
+std::optional<SourceVerdict> VerdictOnSource(const CopyStep& step, const FoundSource& found)
+{
+    if (!step.inside)
+        return SourceVerdict{PlannedAction::Refused, "the target would lie outside the chosen folder"};
+#if defined(_WIN32)
+    // Windows opens a device for such a name, below any folder; a file by that name can
+    // be made only past its checks, and then no program of the user's can open it.
+    for (const std::string_view text : {std::string_view(step.relativeFolder), std::string_view(step.fileName)})
+        if (const std::string_view device = DeviceNameIn(text); !device.empty())
+            return SourceVerdict{PlannedAction::Refused, std::string(device) + " is a name Windows keeps for a device"};
+#endif
+    if (found.error != 0)
+        return SourceVerdict{IsNotFound(found.error) ? PlannedAction::Missing : PlannedAction::Failed,
+                             ErrorText(found.error)};
+    if (!IsRegularFile(found.info))
+        return SourceVerdict{PlannedAction::Failed,
+                             IsFolder(found.info) ? ErrorText(kErrorIsAFolder) : "not a regular file"};
+    return std::nullopt;
+}
+
 CopyJudge::CopyJudge(const ComponentTree& tree, const std::string& chosenFolder, const CopyOptions& options, Mode mode)
     : options_(options), mode_(mode), chosenFolder_(chosenFolder), projectFolderLength_(ProjectFolderLength(tree)),
       projectReal_(RealPath(ProjectFolderOf(tree))),
@@ -83,21 +103,8 @@ CopyDecision CopyJudge::Judge(const CopyStep& walked)
     // it, or to walked, until the decision is handed back.
     decision.found = std::move(found.found);
     const CopyStep& step = decision.Step(walked);
-    if (!step.inside)
-        return Settled(decision, PlannedAction::Refused, "the target would lie outside the chosen folder");
-#if defined(_WIN32)
-    // Windows opens a device for such a name, below any folder; a file by that name can
-    // be made only past its checks, and then no program of the user's can open it.
-    for (const std::string_view text : {std::string_view(step.relativeFolder), std::string_view(step.fileName)})
-        if (const std::string_view device = DeviceNameIn(text); !device.empty())
-            return Settled(decision, PlannedAction::Refused, std::string(device) + " is a name Windows keeps for a device");
-#endif
-    if (found.error != 0)
-        return Settled(decision, IsNotFound(found.error) ? PlannedAction::Missing : PlannedAction::Failed,
-                       ErrorText(found.error));
-    if (!IsRegularFile(found.info))
-        return Settled(decision, PlannedAction::Failed,
-                       IsFolder(found.info) ? ErrorText(kErrorIsAFolder) : "not a regular file");
+    if (std::optional<SourceVerdict> verdict = VerdictOnSource(step, found))
+        return Settled(decision, verdict->action, std::move(verdict->reason));
     decision.source = found.info;
 
     DestinationRoot::Folder folder = Root(false).Open(step.relativeFolder, false);

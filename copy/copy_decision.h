@@ -38,6 +38,17 @@ struct CopyDecision {
     }
 };
 
+// What a copy makes of a source before it looks at the target: Refused for a target whose
+// text leads out of the chosen folder (or on Windows names a device), Missing for a source
+// not found even in other letter case, Failed for one that cannot be looked at or is no
+// regular file. Nothing when the copy goes on to the target. step is where the source,
+// as found, goes.
+struct SourceVerdict {
+    PlannedAction action;
+    std::string reason;
+};
+std::optional<SourceVerdict> VerdictOnSource(const CopyStep& step, const FoundSource& found);
+
 // Decides, for each checked node in turn, what copying it below the chosen folder does:
 // the one place that knows the order of the checks, for the copy and its dry run alike.
 // A dry run opens nothing for writing and makes no folder; it reads the source to know it

@@ -1,0 +1,126 @@
+#include "app/missing_marks.h"
+
+#include "app/component_model.h"
+
+#include <QCoreApplication>
+
+#include <mutex>
+#include <thread>
+
+namespace tarnwick {
+
+// One look on its thread. What it finds waits here until the window's thread takes it,
+// one queued call for all that came meanwhile; deleting it stops the thread, and the
+// queued call goes with it, so nothing it found reaches a later tree.
+class MissingMarks::Looking : public QObject {
+public:
+    Looking(const ComponentTree& tree, MissingMarks& marks) : marks_(marks)
+    {
+        // The main window's closing ends the program; the look stops with it.
+        if (QCoreApplication::instance() != nullptr)
+            connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { stop_.store(true); });
+        thread_ = std::thread([this, &tree, hook = marks.hookForTests_] {
+            if (hook)
+                hook(stop_);
+            FindMissingSources(
+                tree,
+                [&](std::vector<MissingSource>& batch) {
+                    if (hook)
+                        hook(stop_);
+                    HandOver(batch, false);
+                },
+                {&stop_});
+            std::vector<MissingSource> none;
+            HandOver(none, true);
+        });
+    }
+
+    ~Looking() override
+    {
+        stop_.store(true);
+        thread_.join();
+    }
+
+private:
+    // On the looking thread.
+    void HandOver(std::vector<MissingSource>& batch, bool last)
+    {
+        std::lock_guard lock(mutex_);
+        if (stop_.load())
+            return;
+        if (found_.empty())
+            found_.swap(batch);
+        else
+            found_.insert(found_.end(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
+        finished_ = last;
+        if (!posted_) {
+            posted_ = true;
+            QMetaObject::invokeMethod(this, &Looking::Take, Qt::QueuedConnection);
+        }
+    }
+
+    // On the window's thread.
+    void Take()
+    {
+        std::vector<MissingSource> found;
+        bool finished = false;
+        {
+            std::lock_guard lock(mutex_);
+            found.swap(found_);
+            finished = finished_;
+            posted_ = false;
+        }
+        marks_.Show(found, finished);
+    }
+
+    MissingMarks& marks_;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_; // for the members below
+    std::vector<MissingSource> found_;
+    bool finished_ = false;
+    bool posted_ = false;
+    std::thread thread_;
+};
+
+MissingMarks::MissingMarks(ComponentTreeModel& model, QObject* parent) : QObject(parent), model_(model)
+{
+    model_.SetSourceMarks(&marks_);
+}
+
+MissingMarks::~MissingMarks()
+{
+    Forget();
+    model_.SetSourceMarks(nullptr);
+}
+
+void MissingMarks::Forget()
+{
+    looking_.reset();
+    marks_.Clear();
+    tree_ = nullptr;
+    done_ = false;
+}
+
+void MissingMarks::Look(const ComponentTree& tree)
+{
+    Forget();
+    tree_ = &tree;
+    looking_ = std::make_unique<Looking>(tree, *this);
+}
+
+void MissingMarks::Show(std::vector<MissingSource>& found, bool last)
+{
+    std::vector<NodeId> nodes;
+    nodes.reserve(found.size());
+    for (const MissingSource& missing : found) {
+        marks_.Mark(missing.node, tree_->Count(), missing.reason);
+        nodes.push_back(missing.node);
+    }
+    model_.MarksWritten(nodes);
+    if (last) {
+        done_ = true;
+        emit Finished();
+    }
+}
+
+} // namespace tarnwick
