@@ -57,6 +57,7 @@ struct FileStatus {
 // The codes the copy tells apart, from GetLastError's range.
 constexpr int kErrorIsAFolder = 336;  // ERROR_DIRECTORY_NOT_SUPPORTED
 constexpr int kErrorNotAFolder = 267; // ERROR_DIRECTORY
+constexpr int kErrorNotFound = 2;     // ERROR_FILE_NOT_FOUND
 #else
 using UniqueFolder = UniqueFd;
 using FolderHandle = int;
@@ -66,6 +67,7 @@ using FileStatus = struct stat;
 
 constexpr int kErrorIsAFolder = EISDIR;
 constexpr int kErrorNotAFolder = ENOTDIR;
+constexpr int kErrorNotFound = ENOENT;
 #endif
 
 // Which file a status belongs to, the same for every path that leads to it.

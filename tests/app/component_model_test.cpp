@@ -3,6 +3,7 @@
 #include "tree/check_propagation.h"
 #include "tree/tree_builder.h"
 
+#include <QDir>
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -219,7 +220,8 @@ void ComponentModelTest::tipShowsTheNameAndItsPath()
     for (const int row : node)
         index = model.index(row, 0, index);
 
-    QCOMPARE(index.data(Qt::ToolTipRole).toString(), text + '\n' + folder.filePath(path));
+    // The tree was given the path with "/", and the project's text adds "\\" on Windows.
+    QCOMPARE(QDir::toNativeSeparators(index.data(Qt::ToolTipRole).toString()), QDir::toNativeSeparators(text + '\n' + folder.filePath(path)));
     QCOMPARE(index.data(Qt::DisplayRole).toString(), text);
 }
 

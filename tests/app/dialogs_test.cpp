@@ -100,6 +100,10 @@ void DialogsTest::chooserTakesTheFolderTheUserChose()
     QFETCH(QString, select);
     QFETCH(QString, type);
     QFETCH(QString, chosen);
+#ifdef _WIN32
+    QSKIP("The chooser opens on the user's profile folder, which Windows tells from the login, not from a "
+          "variable a test could point at a folder of its own");
+#endif
     bool openAfterChoose = false;
     Dialogs dialogs;
     const std::optional<QString> answer = Answered<FolderChooser>(

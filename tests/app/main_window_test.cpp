@@ -233,7 +233,7 @@ void MainWindowTest::opensTheChosenProject()
 
     QCOMPARE(w.dialogs.errors, QStringList());
     QCOMPARE(w.LogLines(),
-             (QStringList{"Log", "Parsing " + project, "Parsing Core\\Widget.cif", "Parsing Core\\Timer.cif"}));
+             (QStringList{"Log", "Parsing " + QDir::toNativeSeparators(project), "Parsing Core\\Widget.cif", "Parsing Core\\Timer.cif"}));
     QCOMPARE(w.Outline(), kDemoOutline);
     QCOMPARE(resets.count(), 1);
     QCOMPARE(w.form.CIFFiles.size(), size_t{2});
@@ -308,7 +308,7 @@ void MainWindowTest::failedOpenKeepsTheOldTree()
     QVERIFY2(w.dialogs.errors.front().contains(missing), qPrintable(w.dialogs.errors.front()));
     QStringList expected = log;
     for (const QString& line : newLogLines)
-        expected << QString(line).replace("{project}", path);
+        expected << QString(line).replace("{project}", QDir::toNativeSeparators(path));
     QCOMPARE(w.LogLines(), expected);
     QCOMPARE(w.Outline(), kDemoOutline);
     QCOMPARE(w.Checks(), QStringLiteral("xxxxxxxx"));
@@ -340,8 +340,8 @@ void MainWindowTest::secondOpenReplacesTheTree()
     QCOMPARE(w.Checks(), QStringLiteral("..."));
     QCOMPARE(w.form.CIFFiles.size(), size_t{1});
     QVERIFY(w.Tree()->isExpanded(w.Index({0})));
-    QCOMPARE(w.LogLines(), (QStringList{"Log", "Parsing " + first, "Parsing Core\\Widget.cif",
-                                        "Parsing Core\\Timer.cif", "Parsing " + second, "Parsing Other.cif"}));
+    QCOMPARE(w.LogLines(), (QStringList{"Log", "Parsing " + QDir::toNativeSeparators(first), "Parsing Core\\Widget.cif",
+                                        "Parsing Core\\Timer.cif", "Parsing " + QDir::toNativeSeparators(second), "Parsing Other.cif"}));
 }
 
 void MainWindowTest::captionFollowsTheSelection_data()
@@ -367,13 +367,13 @@ void MainWindowTest::captionFollowsTheSelection()
     w.Tree()->expandAll();
 
     w.Click(w.Index(node), Where::Label);
-    QCOMPARE(w.form.windowTitle(), folder.filePath(caption));
+    QCOMPARE(w.form.windowTitle(), QDir::toNativeSeparators(folder.filePath(caption)));
 
     // Moving the selection by keyboard follows as well; losing it changes nothing.
     QTest::keyClick(w.Tree(), Qt::Key_Home);
-    QCOMPARE(w.form.windowTitle(), folder.filePath("Demo.veb"));
+    QCOMPARE(w.form.windowTitle(), QDir::toNativeSeparators(folder.filePath("Demo.veb")));
     w.Tree()->setCurrentIndex(QModelIndex());
-    QCOMPARE(w.form.windowTitle(), folder.filePath("Demo.veb"));
+    QCOMPARE(w.form.windowTitle(), QDir::toNativeSeparators(folder.filePath("Demo.veb")));
     QCOMPARE(w.Checks(), QStringLiteral("........"));
 
     // Another project opened names nothing of the old tree: the caption starts afresh.
@@ -506,7 +506,7 @@ void MainWindowTest::copyTo()
     QTest::mouseClick(w.Button("Button2"), Qt::LeftButton);
 
     const auto fill = [&](QString text) {
-        return text.replace("{dest}", destination.path()).replace("{project}", folder.path());
+        return QDir::toNativeSeparators(text.replace("{dest}", destination.path()).replace("{project}", folder.path()));
     };
     QCOMPARE(w.form.windowTitle(), fill(caption));
     QStringList expected = log;

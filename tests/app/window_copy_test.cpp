@@ -5,6 +5,7 @@
 #include "tests/app/app_fixture.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QMimeData>
 #include <QProgressDialog>
@@ -63,9 +64,11 @@ struct CopyWindow {
         Button("Button2")->click();
     }
 
+    // text with its placeholders filled in, and "/" as the system writes it, as the log
+    // and the caption have it.
     QString Fill(QString text) const
     {
-        return text.replace("{dest}", destination.path()).replace("{project}", folder.path());
+        return QDir::toNativeSeparators(text.replace("{dest}", destination.path()).replace("{project}", folder.path()));
     }
 
     // The copy waits at its first file whose path holds at until released is set.
@@ -136,9 +139,10 @@ void WindowCopyTest::failedFileGivesItsReasonAndTheSummarySaysSo()
     QVERIFY(lines.contains(w.Fill("Error in coping {project}/Core/Widget/widget.h TO {dest}/Core/Widget/widget.h")));
     const qsizetype error =
         lines.indexOf(w.Fill("Error in coping {project}/Core/Widget/widget.h TO {dest}/Core/Widget/widget.h"));
-    QCOMPARE(lines.value(error + 1), w.Fill("    {project}/Core/Widget/widget.h: No such file or directory"));
+    QCOMPARE(lines.value(error + 1), w.Fill("    {project}/Core/Widget/widget.h: ") +
+                                         QString::fromStdString(ErrorText(kErrorNotFound)));
     QCOMPARE(lines.last(), QStringLiteral("Copy done, but some files were not copied: 7 copied, 1 failed, 0 refused"));
-    QCOMPARE(w.form.windowTitle(), w.destination.path() + "/");
+    QCOMPARE(w.form.windowTitle(), w.Fill("{dest}/"));
 }
 
 void WindowCopyTest::nothingCheckedLogsNothing()
@@ -147,7 +151,7 @@ void WindowCopyTest::nothingCheckedLogsNothing()
     const QStringList before = w.LogLines();
     w.Copy();
     QCOMPARE(w.LogLines(), before);
-    QCOMPARE(w.form.windowTitle(), w.destination.path() + "/");
+    QCOMPARE(w.form.windowTitle(), w.Fill("{dest}/"));
 }
 
 void WindowCopyTest::unwritableDestinationIsOneErrorAndNoFileFails()

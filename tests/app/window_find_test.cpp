@@ -1,6 +1,7 @@
 #include "app/unit1.h"
 #include "tests/app/app_fixture.h"
 
+#include <QDir>
 #include <QApplication>
 #include <QLineEdit>
 #include <QScopeGuard>
@@ -102,7 +103,7 @@ void WindowFindTest::findSelectsMatchesInCollapsedBranches()
     QTest::keyClick(find, Qt::Key_Return);
     QCOMPARE(path(), QStringLiteral("Demo.veb@0/Widget.Core@0/Widget.Timer@2/timer.c@0"));
     QVERIFY(view->isExpanded(view->currentIndex().parent()));            // its branch was opened
-    QCOMPARE(form.windowTitle(), folder.path() + "/Core/Timer/timer.c"); // the caption follows
+    QCOMPARE(form.windowTitle(), QDir::toNativeSeparators(folder.path() + "/Core/Timer/timer.c")); // the caption follows
 
     QTest::keyClick(&form, Qt::Key_F3);
     QCOMPARE(path(), QStringLiteral("Demo.veb@0/Widget.Core@0/Widget.Timer@3/timer.c@0"));

@@ -4,6 +4,7 @@
 #include "platform/file_system.h"
 #include "tests/app/app_fixture.h"
 
+#include <QDir>
 #include <QApplication>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -146,7 +147,7 @@ void WindowMarksTest::missingFilesAreGreyedWithTheReasonInTheirTip()
         const QString tip = index.data(Qt::ToolTipRole).toString();
         QVERIFY2(tip.endsWith(QStringLiteral("\nmissing: ") + QString::fromStdString(ErrorText(ENOENT))),
                  qPrintable(tip));
-        QVERIFY2(tip.contains(w.folder.path()), qPrintable(tip)); // the path is still there
+        QVERIFY2(tip.contains(QDir::toNativeSeparators(w.folder.path())), qPrintable(tip)); // the path is still there
     }
 }
 

@@ -2,6 +2,7 @@
 #include "app/unit1.h"
 #include "tests/app/app_fixture.h"
 
+#include <QDir>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
@@ -98,11 +99,11 @@ void WindowOpenTest::projectGivenAsArgumentOpensAsIfChosen()
         QCOMPARE(LogLines(form), QStringList{"Log"});
         QVERIFY(form.Tree().Empty());
     } else if (missing) {
-        QCOMPARE(dialogs.errors, QStringList{"Cannot open file \"" + project + "\". No such file or directory"});
+        QCOMPARE(dialogs.errors, QStringList{"Cannot open file \"" + QDir::toNativeSeparators(project) + "\". No such file or directory"});
         QVERIFY(form.Tree().Empty());
     } else {
         QCOMPARE(LogLines(form),
-                 (QStringList{"Log", "Parsing " + project, "Parsing Core\\Widget.cif", "Parsing Core\\Timer.cif"}));
+                 (QStringList{"Log", "Parsing " + QDir::toNativeSeparators(project), "Parsing Core\\Widget.cif", "Parsing Core\\Timer.cif"}));
         QCOMPARE(form.Model().rowCount(), 1);
     }
 }
@@ -153,7 +154,7 @@ void WindowOpenTest::droppedProjectOpens()
     QVERIFY(form.Tree().Empty());
 
     QVERIFY(Drop(form, {QUrl::fromLocalFile(project)}));
-    QCOMPARE(LogLines(form).value(1), "Parsing " + project);
+    QCOMPARE(LogLines(form).value(1), "Parsing " + QDir::toNativeSeparators(project));
     QCOMPARE(form.Model().rowCount(), 1);
 }
 
