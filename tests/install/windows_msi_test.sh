@@ -85,6 +85,11 @@ fi
 # and stay up. It needs a display: a virtual one, on Wine's own windows platform.
 if [ "$runs_window" = yes ] && [ -f "$programs/tarnwick.exe" ]; then
   if command -v xvfb-run > /dev/null && command -v xdotool > /dev/null; then
+    project=$(winepath -w "$work/Board/Board.veb")
+    # The Wine session the install ran in has no display, and a window made in it would
+    # have none either: the next program starts a session of its own, on the virtual one.
+    wineserver -k 2> /dev/null || true
+    wineserver --wait
     xvfb-run -a -s '-screen 0 1280x800x24' bash -c '
       wine "$1" "$2" > "$3/window.log" 2>&1 &
       running=$!
@@ -99,7 +104,7 @@ if [ "$runs_window" = yes ] && [ -f "$programs/tarnwick.exe" ]; then
       wineserver -k
       grep -qx TARNWICK <<< "$titles" || { echo "no window titled TARNWICK; windows: $titles"; exit 1; }
       ! grep -qx Tarnwick <<< "$titles" || { echo "an error box came up beside the window"; exit 1; }
-    ' _ "$programs/tarnwick.exe" "$(winepath -w "$work/Board/Board.veb")" "$work" ||
+    ' _ "$programs/tarnwick.exe" "$project" "$work" ||
       fail "the installed tarnwick.exe did not come up with the project and stay up"
     wineserver --wait
   else
