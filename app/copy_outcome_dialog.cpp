@@ -24,7 +24,7 @@ namespace {
 
 // The dialog opens this many average characters wide and lines tall, where the screen
 // allows: wide enough for a source and a target side by side.
-constexpr int kColumns = 140;
+constexpr int kColumns = 180;
 constexpr int kLines = 36;
 
 // The counts as the command line words them, in two columns: what is written or left
@@ -58,9 +58,9 @@ QString BytesText(uint64_t bytes)
 {
     const QLocale locale;
     const auto count = static_cast<qint64>(std::min<uint64_t>(bytes, INT64_MAX));
-    return QStringLiteral("%1 (%2 bytes)")
-        .arg(locale.formattedDataSize(count, 2, QLocale::DataSizeSIFormat))
-        .arg(locale.toString(static_cast<qulonglong>(bytes)));
+    const QString exact = locale.toString(static_cast<qulonglong>(bytes)) + QStringLiteral(" bytes");
+    const QString rounded = locale.formattedDataSize(count, 2, QLocale::DataSizeSIFormat);
+    return rounded == exact ? exact : QStringLiteral("%1 (%2)").arg(rounded, exact);
 }
 
 } // namespace
@@ -123,7 +123,8 @@ void CopyOutcomeDialog::AddButtons(bool withCopy)
 {
     auto* buttons = new QDialogButtonBox(this);
     if (withCopy) {
-        copy_ = buttons->addButton(QStringLiteral("Copy"), QDialogButtonBox::AcceptRole);
+        // Not an accepting button, which the box would make the default one for Enter.
+        copy_ = buttons->addButton(QStringLiteral("Copy"), QDialogButtonBox::ActionRole);
         copy_->setObjectName(QStringLiteral("copy"));
         connect(copy_, &QPushButton::clicked, this, &QDialog::accept);
     }
@@ -133,6 +134,9 @@ void CopyOutcomeDialog::AddButtons(bool withCopy)
     for (QAbstractButton* button : buttons->buttons())
         static_cast<QPushButton*>(button)->setAutoDefault(false);
     layout()->addWidget(buttons);
+    // The list first, whose arrows and Ctrl+C then work; no button is pressed by a key
+    // meant for the window before.
+    list_->setFocus();
 }
 
 bool ShowCopyPreview(Dialogs& dialogs, QWidget& parent, const std::string& chosenFolder, CopyPreview preview)

@@ -108,10 +108,7 @@ CopyOutcomeList::CopyOutcomeList(std::vector<PlannedCopy> files, QWidget* parent
     view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view_->setTextElideMode(Qt::ElideMiddle);
     view_->header()->setStretchLastSection(true);
-    const int character = view_->fontMetrics().averageCharWidth();
-    view_->setColumnWidth(OutcomeTableModel::kOutcome, character * 12);
-    view_->setColumnWidth(OutcomeTableModel::kSource, character * 40);
-    view_->setColumnWidth(OutcomeTableModel::kTarget, character * 40);
+    FitColumns();
     auto* copySelected = new QAction(this);
     copySelected->setShortcut(QKeySequence::Copy);
     copySelected->setShortcutContext(Qt::WidgetShortcut);
@@ -128,10 +125,30 @@ CopyOutcomeList::CopyOutcomeList(std::vector<PlannedCopy> files, QWidget* parent
     layout->addWidget(view_, 1);
     layout->addWidget(shown_);
 
+    setFocusProxy(view_);
+
     connect(outcome_, &QComboBox::currentIndexChanged, this, &CopyOutcomeList::Refilter);
     connect(text_, &QLineEdit::textChanged, this, &CopyOutcomeList::Refilter);
     connect(copy, &QPushButton::clicked, this, &CopyOutcomeList::CopyShown);
     Refilter();
+}
+
+void CopyOutcomeList::FitColumns()
+{
+    // As wide as the widest of the first files needs, within bounds: a path shortened in
+    // the middle when it must be, rather than a list of 80,000 measured.
+    constexpr size_t kMeasured = 500;
+    const QFontMetrics metrics = view_->fontMetrics();
+    const int character = metrics.averageCharWidth();
+    const int padding = character * 3;
+    int widest[2] = {character * 20, character * 20};
+    for (size_t row = 0; row < std::min(files_.size(), kMeasured); ++row) {
+        widest[0] = std::max(widest[0], metrics.horizontalAdvance(FromCore(files_[row].source)));
+        widest[1] = std::max(widest[1], metrics.horizontalAdvance(FromCore(files_[row].target)));
+    }
+    view_->setColumnWidth(OutcomeTableModel::kOutcome, metrics.horizontalAdvance(QStringLiteral("overwrite")) + padding);
+    view_->setColumnWidth(OutcomeTableModel::kSource, std::min(widest[0] + padding, character * 60));
+    view_->setColumnWidth(OutcomeTableModel::kTarget, std::min(widest[1] + padding, character * 60));
 }
 
 const std::vector<size_t>& CopyOutcomeList::ShownRows() const { return model_->Rows(); }

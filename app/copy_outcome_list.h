@@ -31,6 +31,7 @@ public:
     QString ShownText() const;
 
 private:
+    void FitColumns();
     void Refilter();
     void CopyShown() const;
     void CopySelected() const;

@@ -54,7 +54,7 @@ struct Window {
         std::vector<PlannedCopy> files;
         QMap<QString, QString> counts; // by the command line's word
     };
-    Shown Preview(const QString& destination, bool copy)
+    Shown Preview(const QString& destination, bool copy, const std::function<void(QDialog&)>& first = {})
     {
         Shown seen;
         dialogs.folders.push_back(destination);
@@ -66,6 +66,8 @@ struct Window {
             for (const QLabel* label : preview->findChildren<QLabel*>())
                 if (label->objectName().startsWith(QStringLiteral("count-")))
                     seen.counts[label->objectName().mid(6)] = label->text();
+            if (first)
+                first(dialog);
             if (copy)
                 preview->CopyButton()->click();
             else
@@ -198,9 +200,16 @@ void WindowPreviewTest::copyButtonCopiesAsCopyToDoes()
     QCOMPARE(captionFromPreview, w.form.windowTitle());
     QCOMPARE(captionFromPreview, destination.path() + "/");
 
-    // Closed instead, the preview copies nothing and leaves the caption.
+    // Closed instead, the preview copies nothing and leaves the caption; Enter in its
+    // filter neither copies nor closes.
     before = w.LogLines().size();
-    QVERIFY(w.Preview(destination.path() + "/elsewhere", false).shown);
+    const auto enterInFilter = [](QDialog& dialog) {
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::keyClick(dialog.findChild<QLineEdit*>(QStringLiteral("textFilter")), Qt::Key_Return);
+        QVERIFY(dialog.isVisible());
+    };
+    QVERIFY(w.Preview(destination.path() + "/elsewhere", false, enterInFilter).shown);
     QCOMPARE(w.LogLines().size(), before);
     QVERIFY(!QDir(destination.path() + "/elsewhere").exists());
     QCOMPARE(w.form.windowTitle(), destination.path() + "/");
