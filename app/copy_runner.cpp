@@ -1,73 +1,18 @@
 #include "app/copy_runner.h"
 
+#include "app/background_run.h"
 #include "app/core_text.h"
 #include "app/dialogs.h"
 #include "copy/copy_plan.h"
 #include "reader/error.h"
 
-#include <QEvent>
-#include <QEventLoop>
-#include <QPointer>
 #include <QProgressDialog>
-#include <QStyle>
-#include <QTimer>
 
-#include <algorithm>
-#include <climits>
 #include <mutex>
-#include <thread>
 
 namespace tarnwick {
 
 namespace {
-
-// How often the window takes the copy's news: often enough to look live, seldom enough
-// that appending to the log never dominates.
-constexpr int kRefreshMilliseconds = 50;
-constexpr int kProgressAfterMilliseconds = 500;
-
-// Keeps whatever is done to the window while the copy runs from acting on the tree the
-// copy reads, now or once the copy is over. Disabled, the window takes no click, key,
-// shortcut, drag or drop; a request to close it still comes, and is refused.
-class InputBlocker : public QObject {
-public:
-    explicit InputBlocker(QWidget& window) : window_(window), focus_(window.focusWidget())
-    {
-        window_.setEnabled(false);
-        window_.installEventFilter(this);
-    }
-    ~InputBlocker() override
-    {
-        window_.removeEventFilter(this);
-        window_.setEnabled(true);
-        // Disabling took the focus away; a keyboard goes on where it was.
-        if (focus_ != nullptr)
-            focus_->setFocus();
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched != &window_ || event->type() != QEvent::Close)
-            return false;
-        event->ignore(); // the tree must outlive the copy
-        return true;
-    }
-
-private:
-    QWidget& window_;
-    QPointer<QWidget> focus_;
-};
-
-// The width the progress window's text may take: QProgressDialog lays its label out
-// over the window's width less the style's margins (a tenth of it at most on each side).
-int TextWidth(const QProgressDialog& progress)
-{
-    const auto margin = [&](QStyle::PixelMetric side) {
-        return std::min(progress.width() / 10, progress.style()->pixelMetric(side, nullptr, &progress));
-    };
-    return progress.width() - margin(QStyle::PM_LayoutLeftMargin) - margin(QStyle::PM_LayoutRightMargin);
-}
 
 // What the copying thread hands to the window's thread.
 struct CopyNews {
@@ -98,12 +43,15 @@ CopySummary WindowCopy::Run()
 
     CopyNews news;
     std::atomic<int> stop{0};
+    std::vector<PlannedCopy> notCopied;
     CopyOptions options;
     options.stop = &stop;
     options.reason = [&](std::string_view file, std::string_view reason) {
         std::lock_guard lock(news.mutex);
         news.lines.Append("    " + std::string(file) + ": " + std::string(reason));
     };
+    // On the copying thread, read only once it is over.
+    options.notCopied = [&](const PlannedCopy& file) { notCopied.push_back(file); };
     options.progress = [&](const CopyProgress& progress) {
         {
             std::lock_guard lock(news.mutex);
@@ -118,27 +66,7 @@ CopySummary WindowCopy::Run()
         news.lines.Append(line);
     };
 
-    const InputBlocker blocker(window);
-    QEventLoop loop;
-    CopySummary summary;
-    std::thread copying([&] {
-        try {
-            summary = CopyCheckedFiles(tree, chosenFolder, log, options);
-        } catch (const std::exception& error) {
-            log(std::string("Copy stopped: ") + error.what());
-        }
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-
-    QProgressDialog* progressWindow = dialogs.MakeCopyProgress(&window);
-    progressWindow->setMinimumDuration(kProgressAfterMilliseconds);
-    // The half second counts from here: QProgressDialog starts its clock only at a value
-    // at its minimum, and the copy may be files ahead by the window's first look.
-    progressWindow->setValue(0);
-    // Cancel, Escape and closing the progress window all stop the copy.
-    QObject::connect(progressWindow, &QProgressDialog::canceled, [&] { stop.store(1); });
-    QObject::connect(progressWindow, &QDialog::rejected, [&] { stop.store(1); });
-    const auto refresh = [&] {
+    const auto refresh = [&](QProgressDialog& progressWindow) {
         LogLines lines;
         CopyProgress progress;
         QString source;
@@ -150,30 +78,23 @@ CopySummary WindowCopy::Run()
         }
         if (!lines.Empty())
             appendLog(lines);
-        if (stop.load() == 0 && progress.filesTotal > 0) {
-            progressWindow->setMaximum(static_cast<int>(std::min<size_t>(progress.filesTotal, INT_MAX)));
-            progressWindow->setLabelText(QStringLiteral("%1 of %2 files\n%3")
-                                             .arg(progress.filesDone)
-                                             .arg(progress.filesTotal)
-                                             .arg(progressWindow->fontMetrics().elidedText(
-                                                 source, Qt::ElideMiddle, TextWidth(*progressWindow))));
-            progressWindow->setValue(static_cast<int>(std::min<size_t>(progress.filesDone, INT_MAX)));
-        }
+        if (stop.load() == 0)
+            ShowFilesProgress(progressWindow, progress, source);
     };
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, refresh);
-    timer.start(kRefreshMilliseconds);
-    loop.exec();
-    copying.join();
-    timer.stop();
-    refresh();
-    delete progressWindow;
+    CopySummary summary;
+    RunInBackground(
+        window, [&] { return dialogs.MakeCopyProgress(&window); }, stop,
+        [&] {
+            try {
+                summary = CopyCheckedFiles(tree, chosenFolder, log, options);
+            } catch (const std::exception& error) {
+                log(std::string("Copy stopped: ") + error.what());
+            }
+        },
+        refresh);
     // A copy of nothing checked logs nothing at all, as it always has.
-    if (summary.copied + summary.failed + summary.refused > 0 || summary.cancelled) {
-        LogLines last;
-        last.Append(CopySummaryLine(summary).toStdString());
-        appendLog(last);
-    }
+    if (summary.copied + summary.failed + summary.refused > 0 || summary.cancelled)
+        appendSummary(CopySummaryLine(summary).toStdString(), std::move(notCopied));
     return summary;
 }
 

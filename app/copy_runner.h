@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -28,6 +29,9 @@ struct WindowCopy {
     // that is not copied has on the line after its own, indented, the file the reason is
     // about (the target where its side failed, else the source) and the reason.
     std::function<void(const LogLines& lines)> appendLog;
+    // Receives the summary line that ends a copy of anything, on the window's thread, with
+    // the files the copy did not copy, failed or refused, in the walk's order.
+    std::function<void(const std::string& line, std::vector<PlannedCopy> notCopied)> appendSummary;
     // For tests: called on the copying thread as each file starts and as a large one goes.
     std::function<void(const CopyProgress&)> onCopyingThread;
 

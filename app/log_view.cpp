@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <climits>
 #include <optional>
+#include <utility>
 
 namespace tarnwick {
 
@@ -45,6 +46,8 @@ LogView::LogView(QWidget* parent) : QAbstractScrollArea(parent)
     };
     add(QStringLiteral("Copy"), QKeySequence::Copy, &LogView::CopySelection);
     add(QStringLiteral("Select All"), QKeySequence::SelectAll, &LogView::SelectAll);
+    // A hand over a link tells that it can be clicked.
+    viewport()->setMouseTracking(true);
 }
 
 void LogView::AppendLine(std::string_view line)
@@ -72,6 +75,35 @@ void LogView::Grow(const std::function<void()>& append)
     if (following)
         rows->setValue(rows->maximum());
     viewport()->update();
+}
+
+void LogView::AppendLink(std::string_view line, const QString& menuText, std::function<void()> open)
+{
+    // A line break in it would make it several lines; the link is the first.
+    links_[lines_.Size()] = {menuText, std::move(open)};
+    AppendLine(line);
+}
+
+bool LogView::OpenLink(size_t line)
+{
+    const auto found = links_.find(line);
+    if (found == links_.end())
+        return false;
+    // The link may open a modal dialog, whose events could append to this very map.
+    const std::function<void()> open = found->second.open;
+    open();
+    return true;
+}
+
+const LogView::Link* LogView::MenuLink(size_t* line) const
+{
+    if (links_.empty())
+        return nullptr;
+    auto found = selected_ ? links_.find(cursor_) : links_.end();
+    if (found == links_.end())
+        found = std::prev(links_.end());
+    *line = found->first;
+    return &found->second;
 }
 
 QString LogView::Text() const { return FromCore(lines_.Text(0, lines_.Size())); }
@@ -109,6 +141,16 @@ size_t LogView::LineAt(QPoint point) const
     const qint64 top = verticalScrollBar()->value();
     const qint64 line = top + (point.y() >= 0 ? point.y() / RowHeight() : -1);
     return static_cast<size_t>(std::clamp<qint64>(line, 0, static_cast<qint64>(lines_.Size()) - 1));
+}
+
+std::optional<size_t> LogView::LinkUnder(QPoint point) const
+{
+    if (point.y() < 0)
+        return std::nullopt;
+    const size_t line = static_cast<size_t>(verticalScrollBar()->value()) + static_cast<size_t>(point.y() / RowHeight());
+    if (links_.count(line) == 0)
+        return std::nullopt;
+    return line;
 }
 
 void LogView::MoveCursor(size_t line, bool extend)
@@ -162,11 +204,17 @@ void LogView::paintEvent(QPaintEvent*)
     QRect row(0, 0, viewport()->width(), rowHeight);
     size_t line = top;
     int widest = widest_;
+    QFont linkFont = font();
+    linkFont.setUnderline(true);
     lines_.ForEach(top, top + static_cast<size_t>(RowsInView()) + 1, [&](std::string_view bytes) {
         const bool selected = line >= first && line < end;
+        const bool link = links_.count(line) > 0;
         if (selected)
             painter.fillRect(row, palette().brush(QPalette::Highlight));
-        painter.setPen(palette().color(selected ? QPalette::HighlightedText : QPalette::Text));
+        painter.setPen(palette().color(selected ? QPalette::HighlightedText
+                                       : link   ? QPalette::Link
+                                                : QPalette::Text));
+        painter.setFont(link ? linkFont : font());
         const QString text = FromCore(bytes.substr(0, reach));
         painter.drawText(kMargin - scrolled, row.top() + metrics.ascent(), text);
         if (bytes.size() <= reach && static_cast<qint64>(text.size()) * metrics.maxWidth() > widest)
@@ -227,6 +275,9 @@ void LogView::mousePressEvent(QMouseEvent* event)
         return QAbstractScrollArea::mousePressEvent(event);
     const size_t line = LineAt(event->position().toPoint());
     const auto [first, end] = Selection();
+    pressedLink_.reset();
+    if (event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier)
+        pressedLink_ = LinkUnder(event->position().toPoint());
     if (event->button() == Qt::LeftButton)
         MoveCursor(line, event->modifiers().testFlag(Qt::ShiftModifier));
     else if (event->button() == Qt::RightButton && (line < first || line >= end))
@@ -235,10 +286,13 @@ void LogView::mousePressEvent(QMouseEvent* event)
 
 void LogView::mouseMoveEvent(QMouseEvent* event)
 {
+    const QPoint at = event->position().toPoint();
+    if (event->buttons() == Qt::NoButton) {
+        viewport()->setCursor(LinkUnder(at) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    }
     if (!selected_ || !event->buttons().testFlag(Qt::LeftButton))
         return QAbstractScrollArea::mouseMoveEvent(event);
     // Dragging past the top or bottom edge scrolls on, a line a move.
-    const QPoint at = event->position().toPoint();
     QScrollBar* rows = verticalScrollBar();
     if (at.y() < 0)
         rows->setValue(rows->value() - 1);
@@ -252,6 +306,10 @@ void LogView::mouseReleaseEvent(QMouseEvent* event)
     if (lines_.Empty())
         return QAbstractScrollArea::mouseReleaseEvent(event);
     event->accept(); // the press chose the lines
+    // A click opens a link; a drag that went off it and came back is a click all the same.
+    const std::optional<size_t> pressed = std::exchange(pressedLink_, std::nullopt);
+    if (event->button() == Qt::LeftButton && pressed && LinkUnder(event->position().toPoint()) == pressed)
+        OpenLink(*pressed);
 }
 
 void LogView::keyPressEvent(QKeyEvent* event)
@@ -281,6 +339,11 @@ void LogView::keyPressEvent(QKeyEvent* event)
         case Qt::Key_End:
             to = last;
             break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (selected_ && OpenLink(cursor_))
+                return;
+            break;
         default:
             break;
         }
@@ -293,9 +356,16 @@ void LogView::keyPressEvent(QKeyEvent* event)
 
 void LogView::contextMenuEvent(QContextMenuEvent* event)
 {
-    const QList<QAction*> items = actions();
+    QList<QAction*> items = actions();
     items[0]->setEnabled(selected_);
     items[1]->setEnabled(!lines_.Empty());
+    size_t linkLine = 0;
+    QAction link;
+    if (const Link* offered = MenuLink(&linkLine)) {
+        link.setText(offered->menuText);
+        connect(&link, &QAction::triggered, this, [this, linkLine] { OpenLink(linkLine); });
+        items.prepend(&link);
+    }
     QMenu::exec(items, event->globalPos(), nullptr, this);
     // The shortcuts check for themselves.
     for (QAction* action : items)

@@ -26,6 +26,9 @@ TreeMenu::TreeMenu(ComponentTreeView& view, TreeMenuHandlers handlers)
                            [this] { handlers_.saveSelection(); });
     projectActions_ << Add(QStringLiteral("Load selection…"), QKeySequence(Qt::CTRL | Qt::Key_L),
                            [this] { handlers_.loadSelection(); });
+    view_.addAction(Separator());
+    projectActions_ << Add(QStringLiteral("Preview copy…"), QKeySequence(Qt::CTRL | Qt::Key_P),
+                           [this] { handlers_.previewCopy(); });
 
     view_.setContextMenuPolicy(Qt::CustomContextMenu);
     connect(&view_, &QWidget::customContextMenuRequested, this, &TreeMenu::ShowAtMouse);

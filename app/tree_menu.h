@@ -21,6 +21,8 @@ struct TreeMenuHandlers {
     std::function<void(const QModelIndex& index, bool checked)> setBranch;
     std::function<void()> saveSelection;
     std::function<void()> loadSelection;
+    // Shows what copying the checked files to a chosen folder would do, and offers the copy.
+    std::function<void()> previewCopy;
 };
 
 // The tree's context menu. Each item also has a shortcut while the tree has the focus,

@@ -1,6 +1,8 @@
 #include "app/unit1.h"
 
 #include "app/check_delegate.h"
+#include "app/copy_outcome_dialog.h"
+#include "app/copy_preview.h"
 #include "app/copy_runner.h"
 #include "app/core_text.h"
 #include "app/dialogs.h"
@@ -50,7 +52,8 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent)
     ui_->TreeView1->setItemDelegate(checks);
 
     new TreeMenu(*ui_->TreeView1, {[this](const QModelIndex& index, bool checked) { SetBranchChecked(index, checked); },
-                                   [this] { SaveSelection(); }, [this] { LoadSelection(); }});
+                                   [this] { SaveSelection(); }, [this] { LoadSelection(); },
+                                   [this] { PreviewCopy(); }});
 
     connect(checks, &CheckDelegate::CheckBoxClicked, this, &TForm1::TreeView1Click);
     connect(checks, &CheckDelegate::CheckBoxKeyPressed, this, &TForm1::TreeView1KeyPress);
@@ -198,18 +201,48 @@ void TForm1::Button2Click()
         if (const std::optional<QString> folder = dialogs_.ChooseFolder(this)) {
             const std::string chosen = ToCore(*folder);
             destination = DestinationText(chosen);
-            WindowCopy copy{
-                *this,
-                dialogs_,
-                tree_,
-                chosen,
-                [this](const LogLines& lines) { ui_->Memo1->AppendLines(lines); },
-                copyHookForTests_};
-            copy.Run();
+            CopyInto(chosen);
         }
         // Also after a cancel: the caption then shows the empty destination.
         setWindowTitle(FromCore(destination));
     });
+}
+
+void TForm1::PreviewCopy()
+{
+    RunHandler([this] {
+        const std::optional<QString> folder = dialogs_.ChooseFolder(this);
+        if (!folder)
+            return;
+        const std::string chosen = ToCore(*folder);
+        std::optional<CopyPreview> preview = WindowPreview{*this, dialogs_, tree_, chosen, copyHookForTests_}.Run();
+        if (!preview || !ShowCopyPreview(dialogs_, *this, chosen, std::move(*preview)))
+            return;
+        CopyInto(chosen);
+        setWindowTitle(FromCore(DestinationText(chosen)));
+    });
+}
+
+void TForm1::CopyInto(const std::string& chosen)
+{
+    const auto appendSummary = [this](const std::string& line, std::vector<PlannedCopy> notCopied) {
+        if (notCopied.empty())
+            return AppendLog(line);
+        // The summary line opens the list of the files not copied, so that nobody has to
+        // look for them among the log's lines.
+        auto files = std::make_shared<std::vector<PlannedCopy>>(std::move(notCopied));
+        ui_->Memo1->AppendLink(line, QStringLiteral("Show files not copied…"), [this, line, files] {
+            ShowFilesNotCopied(dialogs_, *this, FromCore(line), *files);
+        });
+    };
+    WindowCopy copy{*this,
+                    dialogs_,
+                    tree_,
+                    chosen,
+                    [this](const LogLines& lines) { ui_->Memo1->AppendLines(lines); },
+                    appendSummary,
+                    copyHookForTests_};
+    copy.Run();
 }
 
 void TForm1::FormDestroy()

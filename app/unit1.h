@@ -64,6 +64,9 @@ public:
     void LoadSelection();
     // "Copy To ...": copies the checked nodes' files below a chosen folder.
     void Button2Click();
+    // Preview copy…: shows what a copy below a chosen folder would do, and copies there
+    // as "Copy To ..." does when the user chooses Copy.
+    void PreviewCopy();
     // Releases the tree and empties the component table; runs as the window goes.
     void FormDestroy();
     // "About": shows the About box modally.
@@ -74,8 +77,8 @@ public:
     const ComponentTree& Tree() const { return tree_; }
     // The log pane's lines, with a line break between each two.
     QString LogText() const;
-    // For tests: called on the copying thread as each file of a copy starts and as a
-    // large one goes, so that a test can act in the middle of a copy.
+    // For tests: called on the copying thread as each file of a copy or a preview starts
+    // and as a large one goes, so that a test can act in the middle of one.
     void SetCopyHookForTests(std::function<void(const CopyProgress&)> hook) { copyHookForTests_ = std::move(hook); }
     const ComponentTreeModel& Model() const { return *model_; }
     // The marks of nodes whose file is missing, which follow each open.
@@ -86,6 +89,8 @@ private:
     void RunHandler(Body&& body);
     void AppendLog(std::string_view line);
     void OpenChosenProject(const QString& path);
+    // Copies below chosen, as "Copy To ..." does once the folder is chosen.
+    void CopyInto(const std::string& chosen);
 
     std::unique_ptr<Ui::TForm1> ui_;
     Dialogs& dialogs_;

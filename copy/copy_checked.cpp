@@ -31,6 +31,7 @@ struct Outcome {
     // The step as it went when the source was found with other letter case than written.
     std::optional<CopyStep> found;
     bool atTarget = false; // the reason is the target's
+    PlannedAction action = PlannedAction::Failed; // for a file not copied, how the dry run names it
 };
 
 // Files of the walk on their way through a copying thread.
@@ -233,6 +234,8 @@ private:
         log_("Error in coping " + step.source + " TO " + step.target);
         if (options_.reason)
             options_.reason(outcome.atTarget ? step.target : step.source, outcome.reason);
+        if (options_.notCopied)
+            options_.notCopied({outcome.action, step.source, step.target, outcome.reason, outcome.atTarget});
     }
 
     // An exception cannot leave a copying thread: running out of memory there fails the
@@ -262,10 +265,10 @@ private:
         case PlannedAction::Same:
             return {Outcome::Kind::Copied, {}, {}};
         case PlannedAction::Refused:
-            return {Outcome::Kind::Refused, std::move(decision.reason), {}};
+            return {Outcome::Kind::Refused, std::move(decision.reason), {}, false, PlannedAction::Refused};
         case PlannedAction::Missing:
         case PlannedAction::Failed:
-            return {Outcome::Kind::Failed, std::move(decision.reason), {}, decision.atTarget};
+            return {Outcome::Kind::Failed, std::move(decision.reason), {}, decision.atTarget, decision.action};
         case PlannedAction::New:
         case PlannedAction::Overwrite:
         case PlannedAction::Outside:

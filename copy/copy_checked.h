@@ -1,5 +1,6 @@
 #pragma once
 
+#include "copy/planned_copy.h"
 #include "reader/log_sink.h"
 #include "tree/component_tree.h"
 
@@ -36,6 +37,10 @@ struct CopyOptions {
     // the calling thread. file is the one the reason is about: the target where its side
     // failed (its folder, its place, writing it), else the source.
     std::function<void(std::string_view file, std::string_view reason)> reason;
+    // Each file not copied, failed or refused, with its source, target and reason as the
+    // dry run would tell them, called right after its reason, on the calling thread; so
+    // that a window can list them apart from the log.
+    std::function<void(const PlannedCopy& file)> notCopied;
     // Called as files start and finish and as a large one goes, always on the calling
     // thread. Setting it costs a walk of the tree first, for the number of files.
     std::function<void(const CopyProgress&)> progress;

@@ -36,10 +36,23 @@ std::vector<PlannedCopy> PlanCopy(const ComponentTree& tree, const std::string& 
     if (tree.GetFirstNode() == kNoNode)
         return plan;
     CopyJudge judge(tree, chosenFolder, options, CopyJudge::Mode::DryRun);
+    CopyProgress progress;
+    if (options.progress)
+        progress.filesTotal = CountCopySteps(tree);
     ForEachCopyStep(tree, chosenFolder, [&](const CopyStep& walked) {
+        // The walk itself cannot be left; what costs is the look at each file.
+        if (options.stop != nullptr && options.stop->load(std::memory_order_relaxed) != 0)
+            return;
+        if (options.progress) {
+            progress.source = walked.source;
+            options.progress(progress);
+        }
         CopyDecision decision = judge.Judge(walked);
         const CopyStep& step = decision.Step(walked);
-        plan.push_back({decision.action, step.source, step.target, std::move(decision.reason), decision.atTarget});
+        const uint64_t bytes = decision.Writes() ? FileSize(decision.source) : 0;
+        plan.push_back(
+            {decision.action, step.source, step.target, std::move(decision.reason), decision.atTarget, bytes});
+        ++progress.filesDone;
     });
     return plan;
 }

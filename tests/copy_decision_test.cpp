@@ -2,11 +2,13 @@
 #include "copy/copy_plan.h"
 #include "copy/file_copy.h"
 #include "platform/file_system.h"
+#include "copy_situations.h"
 #include "test_files.h"
 #include "tree/check_propagation.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
 
@@ -31,185 +33,9 @@ std::ostream& operator<<(std::ostream& out, const FileOutcome& outcome)
     return out << outcome.verdict << " " << outcome.source;
 }
 
-// A situation a copy meets: a project to write (below the test's folder, as `T/`), the
-// folder to copy to, and what each file comes to.
-struct Situation {
-    const char* name;
-    std::function<void(const test::TempFolder&)> make;
-    std::string project;     // below the test's folder
-    std::string destination; // below the test's folder, "" for the folder itself
-    bool safeLinks = false;
-    std::vector<std::pair<std::string, std::string>> expected; // source below the folder, dry run's word
-    std::map<std::string, std::string> kept; // files below the folder that must hold this after the copy
-};
-
-std::string Component(const std::string& ref, const std::string& root, const std::vector<std::string>& files)
-{
-    std::string text = "<COMPONENT>\nREFNAME = \"" + ref + "\"\nLOCALROOT = \"" + root + "\"\n[FILES]\n";
-    for (const std::string& file : files)
-        text += "\"" + file + "\"\n";
-    return text;
-}
-
-// A project of components given as (reference, local root, files).
-void WriteProject(const test::TempFolder& folder, const std::string& project,
-                  const std::vector<std::tuple<std::string, std::string, std::vector<std::string>>>& components)
-{
-    std::string text = "[PROJECT]\n[FILES]\n";
-    for (const auto& [ref, root, files] : components) {
-        text += "\"" + ref + ".cif\" 1\n";
-        folder.Write(project.substr(0, project.rfind('/') + 1) + ref + ".cif", Component(ref, root, files));
-    }
-    folder.Write(project, text);
-}
-
-// Sources that could stand for each other's targets differ in size: a target with its
-// source's size and time counts as up to date, and files written in one moment may share
-// a time.
-const Situation kSituations[] = {
-    {"temporary-like sources in a folder written into",
-     [](const test::TempFolder& folder) {
-         WriteProject(folder, "P/p.veb",
-                      {{"A", "src", {"a.c"}}, {"B", "src\\src", {".cfg.tarnwick-1", ".tarnwick-0badcafe", "x.c"}}});
-         folder.Write("P/src/a.c", "a");
-         folder.Write("P/src/src/.cfg.tarnwick-1", "cfg");
-         folder.Write("P/src/src/.tarnwick-0badcafe", "badcafe");
-         folder.Write("P/src/src/x.c", "x");
-         folder.Write("P/src/src/src/.tarnwick-12345678", "a user's file");
-     },
-     "P/p.veb",
-     "P/src",
-     false,
-     {{"P/src/a.c", "new"},
-      {"P/src/src/.cfg.tarnwick-1", "new"},
-      {"P/src/src/.tarnwick-0badcafe", "new"},
-      {"P/src/src/x.c", "new"}},
-     {{"P/src/src/.cfg.tarnwick-1", "cfg"},
-      {"P/src/src/.tarnwick-0badcafe", "badcafe"},
-      {"P/src/src/src/.tarnwick-12345678", "a user's file"}}},
-    {"a destination inside the project, a source written in other letter case",
-     [](const test::TempFolder& folder) {
-         WriteProject(folder, "P/p.veb", {{"A", "src", {"x.c"}}, {"B", "src\\src", {"X.C"}}});
-         folder.Write("P/src/x.c", "A's, longer");
-         folder.Write("P/src/src/x.c", "B's");
-     },
-     "P/p.veb",
-     "P/src",
-     false,
-     {{"P/src/x.c", "refused"}, {"P/src/src/x.c", "new"}},
-     {{"P/src/src/x.c", "B's"}, {"P/src/src/src/x.c", "B's"}}},
-    {"a destination inside the project, a source that is a link",
-     [](const test::TempFolder& folder) {
-         WriteProject(folder, "P/p.veb", {{"A", "src", {"x.c"}}, {"B", "src\\src", {"x.c"}}});
-         folder.Write("P/src/x.c", "A's");
-         folder.Write("P/common/x.c", "common");
-         fs::create_directories(folder.path() / "P/src/src");
-         fs::create_symlink("../../common/x.c", folder.path() / "P/src/src/x.c");
-     },
-     "P/p.veb",
-     "P/src",
-     false,
-     {{"P/src/x.c", "refused"}, {"P/src/src/x.c", "new"}},
-     {{"P/common/x.c", "common"}}},
-    {"a .. after a folder that does not exist, read by its text",
-     [](const test::TempFolder& folder) {
-         WriteProject(folder, "P/p.veb", {{"G", "gone\\..\\b", {"x.c"}}});
-         folder.Write("P/b/x.c", "b's own");
-     },
-     "P/p.veb",
-     "D",
-     false,
-     {{"P/gone/../b/x.c", "new"}},
-     {{"D/b/x.c", "b's own"}}},
-    {"the project folder as destination, with .. after a link, read by its text",
-     [](const test::TempFolder& folder) {
-         WriteProject(folder, "P/p.veb", {{"C", "b", {"x.c"}}, {"L", "lnk\\..\\b", {"x.c"}}});
-         folder.Write("P/b/x.c", "b's own");
-         folder.Write("P/deep/b/x.c", "deep b's");
-         fs::create_directories(folder.path() / "P/deep/er");
-         fs::create_directory_symlink("deep/er", folder.path() / "P/lnk");
-     },
-     "P/p.veb",
-     "P",
-     false,
-     {{"P/b/x.c", "same"}, {"P/lnk/../b/x.c", "same"}},
-     {{"P/b/x.c", "b's own"}, {"P/deep/b/x.c", "deep b's"}}},
-    {"a destination above the project",
-     [](const test::TempFolder& folder) {
-         WriteProject(folder, "fw/p.veb", {{"A", "lib", {"x.c"}}, {"B", "fw\\lib", {"x.c"}}});
-         folder.Write("fw/lib/x.c", "A's, longer");
-         folder.Write("fw/fw/lib/x.c", "B's");
-     },
-     "fw/p.veb",
-     "",
-     false,
-     {{"fw/lib/x.c", "new"}, {"fw/fw/lib/x.c", "refused"}},
-     {{"fw/lib/x.c", "A's, longer"}, {"lib/x.c", "A's, longer"}}},
-    {"a missing source whose target folder is a link",
-     [](const test::TempFolder& folder) {
-         WriteProject(folder, "P/p.veb", {{"A", "sub", {"gone.c"}}});
-         fs::create_directories(folder.path() / "out");
-         fs::create_directories(folder.path() / "elsewhere");
-         fs::create_directory_symlink(folder.path() / "elsewhere", folder.path() / "out/sub");
-     },
-     "P/p.veb",
-     "out",
-     false,
-     {{"P/sub/gone.c", "missing"}},
-     {}},
-    {"a missing source makes no folder",
-     [](const test::TempFolder& folder) {
-         WriteProject(folder, "P/p.veb", {{"A", "sub\\deeper", {"gone.c"}}});
-         fs::create_directories(folder.path() / "out");
-     },
-     "P/p.veb",
-     "out",
-     false,
-     {{"P/sub/deeper/gone.c", "missing"}},
-     {}},
-    {"a folder in a target's place fails the file, both naming the target",
-     [](const test::TempFolder& folder) {
-         WriteProject(folder, "P/p.veb", {{"A", "src", {"a.c"}}});
-         folder.Write("P/src/a.c", "a");
-         fs::create_directories(folder.path() / "out/src/a.c/in-the-way");
-     },
-     "P/p.veb",
-     "out",
-     false,
-     {{"P/src/a.c", "failed"}},
-     {}},
-    {"a source leading outside, refused on request even when its target is up to date",
-     [](const test::TempFolder& folder) {
-         WriteProject(folder, "P/p.veb", {{"A", "src", {"secret.h"}}});
-         folder.Write("secret/secret.h", "outside");
-         fs::create_directories(folder.path() / "P/src");
-         fs::create_symlink(folder.path() / "secret/secret.h", folder.path() / "P/src/secret.h");
-         folder.Write("out/src/secret.h", "outside");
-         fs::last_write_time(folder.path() / "out/src/secret.h",
-                             fs::last_write_time(folder.path() / "secret/secret.h"));
-     },
-     "P/p.veb",
-     "out",
-     true,
-     {{"P/src/secret.h", "refused"}},
-     {}},
-};
-
-class CopyDecisionTest : public testing::TestWithParam<Situation> {
+class CopyDecisionTest : public testing::TestWithParam<test::Situation> {
 protected:
-    std::string Below(const std::string& relative) const
-    {
-        std::string text = folder.text() + relative;
-        if (!relative.empty() && text.back() == '/')
-            text.pop_back();
-        return relative.empty() ? folder.text().substr(0, folder.text().size() - 1) : text;
-    }
-
-    std::string Relative(std::string path) const
-    {
-        path = test::Slashes(path);
-        return path.rfind(folder.text(), 0) == 0 ? path.substr(folder.text().size()) : path;
-    }
+    std::string Relative(const std::string& path) const { return test::RelativeTo(folder, path); }
 
     test::TempFolder folder;
 };
@@ -217,17 +43,18 @@ protected:
 TEST_P(CopyDecisionTest, DryRunAndCopyAgree)
 {
     TARNWICK_SKIP_WITHOUT_SYMLINKS();
-    const Situation& situation = GetParam();
+    const test::Situation& situation = GetParam();
     situation.make(folder);
     ComponentTree tree = test::Open(folder.text() + situation.project).tree;
     MouseFlip(tree, tree.GetFirstNode());
     CopyOptions options;
     options.refuseOutsideSources = situation.safeLinks;
-    const std::string destination = Below(situation.destination);
+    const std::string destination = test::Below(folder, situation.destination);
 
     std::vector<FileOutcome> planned;
     std::map<std::string, std::string> plannedReasons;
     std::map<std::string, std::string> plannedAbout; // the file each reason is about
+    std::map<std::string, PlannedCopy> plannedFiles;
     std::map<std::string, bool> named;
     for (const auto& [source, verdict] : situation.expected)
         named[source] = true;
@@ -237,6 +64,7 @@ TEST_P(CopyDecisionTest, DryRunAndCopyAgree)
         planned.push_back({Relative(copy.source), ActionName(copy.action)});
         plannedReasons[Relative(copy.source)] = copy.reason;
         plannedAbout[Relative(copy.source)] = Relative(copy.atTarget ? copy.target : copy.source);
+        plannedFiles[Relative(copy.source)] = copy;
     }
     std::vector<FileOutcome> expected;
     for (const auto& [source, verdict] : situation.expected)
@@ -247,6 +75,8 @@ TEST_P(CopyDecisionTest, DryRunAndCopyAgree)
     options.reason = [&](std::string_view file, std::string_view why) {
         reasons[Relative(std::string(file))] = std::string(why);
     };
+    std::map<std::string, PlannedCopy> notCopied; // by source
+    options.notCopied = [&](const PlannedCopy& file) { notCopied[Relative(file.source)] = file; };
     std::vector<std::string> log;
     CopyCheckedFiles(
         tree, destination, [&](std::string_view line) { log.emplace_back(line); }, options);
@@ -256,8 +86,16 @@ TEST_P(CopyDecisionTest, DryRunAndCopyAgree)
         const bool copies = verdict == "new" || verdict == "overwrite" || verdict == "same" || verdict == "outside";
         const std::string& about = plannedAbout[source];
         EXPECT_EQ(reasons.count(about) == 0, copies) << source;
+        // The copy tells each file it did not copy as the dry run did.
+        EXPECT_EQ(notCopied.count(source) == 0, copies) << source;
         if (!copies) {
             EXPECT_EQ(reasons[about], plannedReasons[source]) << source;
+            const PlannedCopy& planned = plannedFiles[source];
+            const PlannedCopy& told = notCopied[source];
+            EXPECT_EQ(ActionName(told.action), ActionName(planned.action)) << source;
+            EXPECT_EQ(told.target, planned.target) << source;
+            EXPECT_EQ(told.reason, planned.reason) << source;
+            EXPECT_EQ(told.atTarget, planned.atTarget) << source;
         }
     }
     for (const auto& [file, content] : situation.kept)
@@ -267,13 +105,37 @@ TEST_P(CopyDecisionTest, DryRunAndCopyAgree)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Situations, CopyDecisionTest, testing::ValuesIn(kSituations),
-                         [](const testing::TestParamInfo<Situation>& info) {
+INSTANTIATE_TEST_SUITE_P(Situations, CopyDecisionTest, testing::ValuesIn(test::kSituations),
+                         [](const testing::TestParamInfo<test::Situation>& info) {
                              std::string name;
                              for (const char* ch = info.param.name; *ch != '\0'; ++ch)
                                  name += std::isalnum(static_cast<unsigned char>(*ch)) ? *ch : '_';
                              return name;
                          });
+
+TEST(PlanCopyTest, TellsProgressPerFileAndStopsBetweenFiles)
+{
+    test::TempFolder folder;
+    test::WriteProject(folder, "P/p.veb", {{"A", "src", {"a.c", "b.c", "c.c"}}});
+    ComponentTree tree = test::Open(folder.text() + "P/p.veb").tree;
+    MouseFlip(tree, tree.GetFirstNode());
+    std::atomic<int> stop{0};
+    std::vector<std::string> looked;
+    CopyOptions options;
+    options.stop = &stop;
+    options.progress = [&](const CopyProgress& progress) {
+        EXPECT_EQ(progress.filesTotal, 5u); // the project, its component file, three sources
+        EXPECT_EQ(progress.filesDone, looked.size());
+        looked.emplace_back(progress.source);
+        if (looked.size() == 3)
+            stop.store(1);
+    };
+    const std::vector<PlannedCopy> plan = PlanCopy(tree, folder.text() + "out", options);
+    ASSERT_EQ(plan.size(), 3u);
+    ASSERT_EQ(looked.size(), 3u);
+    for (size_t i = 0; i < plan.size(); ++i)
+        EXPECT_EQ(plan[i].source, looked[i]);
+}
 
 TEST(LetterCaseTest, TheTemporaryFolderIsToldAsItsSystemTreatsCase)
 {

@@ -31,7 +31,12 @@ void AnsweringDialogs::ShowError(QWidget*, const QString& message) { errors.appe
 
 void AnsweringDialogs::ShowWarning(QWidget*, const QString& message) { warnings.append(message); }
 
-void AnsweringDialogs::ShowModal(QDialog& dialog) { shownModally.append(&dialog); }
+void AnsweringDialogs::ShowModal(QDialog& dialog)
+{
+    shownModally.append(&dialog);
+    if (answerModal)
+        answerModal(dialog);
+}
 
 void AnsweringDialogs::OpenUrl(const QUrl& url) { openedUrls.append(url); }
 

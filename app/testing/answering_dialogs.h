@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include <deque>
+#include <functional>
 
 namespace tarnwick::testing {
 
@@ -23,6 +24,9 @@ public:
     QStringList errors;
     QStringList warnings;
     QList<QDialog*> shownModally;
+    // Called with each dialog shown modally, which lives only until it returns: it may
+    // press a button there, as a user would.
+    std::function<void(QDialog&)> answerModal;
     QList<QUrl> openedUrls;
     int unexpectedQuestions = 0;
 

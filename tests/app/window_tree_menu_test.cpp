@@ -215,7 +215,8 @@ void WindowTreeMenuTest::menuHoldsEveryActionWithItsShortcut()
         items << (action->isSeparator() ? QStringLiteral("-") : action->text() + " " + action->shortcut().toString());
     QCOMPARE(items, (QStringList{"Check this branch Ctrl+K", "Uncheck this branch Ctrl+Shift+K", "-",
                                  "Expand all below Ctrl+Right", "Collapse all below Ctrl+Left", "-",
-                                 "Save selection… Ctrl+S", "Load selection… Ctrl+L"}));
+                                 "Save selection… Ctrl+S", "Load selection… Ctrl+L", "-",
+                                 "Preview copy… Ctrl+P"}));
     QCOMPARE(w.Tree()->contextMenuPolicy(), Qt::CustomContextMenu);
 }
 
@@ -261,7 +262,7 @@ void WindowTreeMenuTest::menuOpensFromTheKeyboardAsFromTheMouse()
 
     QVERIFY2(!menuAt.isNull(), "no menu");
     QCOMPARE(w.Tree()->currentIndex(), QModelIndex(timer));
-    QCOMPARE(enabled.size(), 6); // all of them: there is a current node
+    QCOMPARE(enabled.size(), 7); // all of them: there is a current node
     // At the node, not somewhere else on the screen.
     const QRect rowOnScreen(w.Tree()->viewport()->mapToGlobal(row.topLeft()), row.size());
     QVERIFY2(rowOnScreen.adjusted(0, 0, 0, 1).contains(menuAt.topLeft()),

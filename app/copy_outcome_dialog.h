@@ -1,0 +1,47 @@
+#pragma once
+
+#include "copy/copy_outcomes.h"
+
+#include <QDialog>
+
+#include <string>
+#include <vector>
+
+class QPushButton;
+
+namespace tarnwick {
+
+class CopyOutcomeList;
+class Dialogs;
+
+// A copy's files that need a look, listed with their outcomes: before a copy, what it
+// would do, with the counts and a Copy button; after one, the files it did not copy.
+class CopyOutcomeDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    // The preview of a copy below chosenFolder. Copy accepts the dialog, Close rejects it.
+    CopyOutcomeDialog(const std::string& chosenFolder, CopyPreview preview, QWidget* parent);
+    // The files a copy did not copy, under its summary line.
+    CopyOutcomeDialog(const QString& summary, std::vector<PlannedCopy> notCopied, QWidget* parent);
+
+    // Copy, in a preview; null after a copy.
+    QPushButton* CopyButton() const { return copy_; }
+    const CopyOutcomeList& List() const { return *list_; }
+
+private:
+    void AddList(const QString& heading, std::vector<PlannedCopy> files);
+    void AddButtons(bool withCopy);
+
+    CopyOutcomeList* list_ = nullptr;
+    QPushButton* copy_ = nullptr;
+};
+
+// Shows the preview of a copy below chosenFolder modally; whether the user chose Copy.
+bool ShowCopyPreview(Dialogs& dialogs, QWidget& parent, const std::string& chosenFolder, CopyPreview preview);
+
+// Shows the files a copy did not copy modally, under its summary line.
+void ShowFilesNotCopied(Dialogs& dialogs, QWidget& parent, const QString& summary,
+                        std::vector<PlannedCopy> notCopied);
+
+} // namespace tarnwick

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "copy/copy_checked.h"
+#include "copy/planned_copy.h"
+#include "tree/component_tree.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tarnwick {
+
+// How many files come to each outcome, and the bytes the ones to be written hold.
+struct OutcomeCounts {
+    std::array<size_t, kPlannedActions> files{};
+    uint64_t bytesToWrite = 0;
+
+    size_t Of(PlannedAction action) const { return files[static_cast<size_t>(action)]; }
+};
+
+OutcomeCounts CountOutcomes(const std::vector<PlannedCopy>& plan);
+
+// Whether a user should see the file before copying: one that would not be copied,
+// would replace a file, or comes from outside the project. New and up-to-date files are
+// the bulk of a large copy and need no look.
+bool NeedsALook(PlannedAction action);
+
+// The files of a plan that NeedsALook, in the walk's order.
+std::vector<PlannedCopy> FilesNeedingALook(std::vector<PlannedCopy> plan);
+
+// Narrows a list of files down: to one outcome, and to those whose source, target or
+// reason holds text, letter case ignored (ASCII's, as everywhere in projects).
+struct OutcomeFilter {
+    std::optional<PlannedAction> action; // none: every outcome
+    std::string text;                     // empty: any text
+};
+
+bool Matches(const PlannedCopy& file, const OutcomeFilter& filter);
+
+// The positions in files of those that match filter, in order.
+std::vector<size_t> FilterOutcomes(const std::vector<PlannedCopy>& files, const OutcomeFilter& filter);
+
+// The files at positions rows as text to paste elsewhere, a line each: the outcome,
+// source and target as `tarnwick-cli copy --dry-run` prints them, then the reason, all
+// separated by tabs.
+std::string OutcomesText(const std::vector<PlannedCopy>& files, const std::vector<size_t>& rows);
+
+// What a copy below a chosen folder would come to, as a user looks at it before copying.
+struct CopyPreview {
+    OutcomeCounts counts;
+    std::vector<PlannedCopy> files; // those that NeedsALook, in the walk's order
+    std::string destinationProblem; // see DestinationProblem
+};
+
+// The preview of copying the checked nodes' files below chosenFolder, from the dry run
+// (see PlanCopy, which options steer).
+CopyPreview PreviewCopy(const ComponentTree& tree, const std::string& chosenFolder, const CopyOptions& options = {});
+
+} // namespace tarnwick

@@ -1,0 +1,329 @@
+#include "app/copy_outcome_dialog.h"
+#include "app/copy_outcome_list.h"
+#include "app/log_view.h"
+#include "app/unit1.h"
+#include "copy/copy_plan.h"
+#include "copy_situations.h"
+#include "tests/app/app_fixture.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using namespace tarnwick;
+using tarnwick::testing::AnsweringDialogs;
+
+namespace {
+
+// A project open in a window, every node checked.
+struct Window {
+    AnsweringDialogs dialogs;
+    TForm1 form{dialogs};
+
+    explicit Window(const QString& project)
+    {
+        form.show();
+        if (!QTest::qWaitForWindowExposed(&form))
+            qFatal("the window was never shown");
+        dialogs.projectFiles.push_back(project);
+        form.Button1Click();
+        form.TreeView1Click(form.Model().index(0, 0));
+    }
+
+    QStringList LogLines() const { return form.LogText().split('\n'); }
+    LogView& Log() const { return *form.findChild<LogView*>(QStringLiteral("Memo1")); }
+
+    // What the preview showed of the files, as text; with copy, Copy is pressed.
+    struct Shown {
+        bool shown = false;
+        std::vector<PlannedCopy> files;
+        QMap<QString, QString> counts; // by the command line's word
+    };
+    Shown Preview(const QString& destination, bool copy, const std::function<void(QDialog&)>& first = {})
+    {
+        Shown seen;
+        dialogs.folders.push_back(destination);
+        dialogs.answerModal = [&](QDialog& dialog) {
+            auto* preview = qobject_cast<CopyOutcomeDialog*>(&dialog);
+            QVERIFY(preview != nullptr && preview->CopyButton() != nullptr);
+            seen.shown = true;
+            seen.files = preview->List().Files();
+            for (const QLabel* label : preview->findChildren<QLabel*>())
+                if (label->objectName().startsWith(QStringLiteral("count-")))
+                    seen.counts[label->objectName().mid(6)] = label->text();
+            if (first)
+                first(dialog);
+            if (copy)
+                preview->CopyButton()->click();
+            else
+                dialog.reject();
+        };
+        // The tree's shortcut for its menu's Preview copy….
+        auto* tree = form.findChild<QTreeView*>(QStringLiteral("TreeView1"));
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_P, Qt::ControlModifier);
+        dialogs.answerModal = nullptr;
+        return seen;
+    }
+
+    // The files listed by the dialog a link of the log opens; nothing when none opens.
+    std::optional<std::vector<PlannedCopy>> ListOpenedBy(const std::function<void()>& act)
+    {
+        std::optional<std::vector<PlannedCopy>> listed;
+        dialogs.answerModal = [&](QDialog& dialog) {
+            if (auto* notCopied = qobject_cast<CopyOutcomeDialog*>(&dialog); notCopied != nullptr)
+                listed = notCopied->List().Files();
+        };
+        act();
+        dialogs.answerModal = nullptr;
+        return listed;
+    }
+};
+
+QString Text(const std::vector<PlannedCopy>& files)
+{
+    QStringList lines;
+    for (const PlannedCopy& file : files)
+        lines << QStringLiteral("%1 %2 -> %3: %4")
+                     .arg(QString::fromLatin1(ActionName(file.action)), QString::fromStdString(file.source),
+                          QString::fromStdString(file.target), QString::fromStdString(file.reason));
+    return lines.join('\n');
+}
+
+QProgressDialog* ProgressWindow()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* progress = qobject_cast<QProgressDialog*>(widget); progress != nullptr && progress->isVisible())
+            return progress;
+    return nullptr;
+}
+
+} // namespace
+
+class WindowPreviewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void previewAndCopyAgree_data();
+    void previewAndCopyAgree();
+    void copyButtonCopiesAsCopyToDoes();
+    void summaryLineListsExactlyTheFilesNotCopied();
+    void cancelledPreviewShowsNothing();
+    void listFiltersByOutcomeAndTextAndCopiesWhatItShows();
+};
+
+void WindowPreviewTest::previewAndCopyAgree_data()
+{
+    QTest::addColumn<int>("situation");
+    for (size_t i = 0; i < test::kSituations.size(); ++i)
+        QTest::newRow(test::kSituations[i].name) << static_cast<int>(i);
+}
+
+// The preview's files that would not be copied are the very ones the copy then fails or
+// refuses, for the same reasons, and its counts add up to the copy's.
+void WindowPreviewTest::previewAndCopyAgree()
+{
+#ifdef _WIN32
+    QSKIP("the situations make symbolic links");
+#endif
+    QFETCH(int, situation);
+    const test::Situation& s = test::kSituations[static_cast<size_t>(situation)];
+    test::TempFolder folder;
+    s.make(folder);
+    Window w(QString::fromStdString(folder.text() + s.project));
+    const qsizetype before = w.LogLines().size();
+
+    const Window::Shown preview = w.Preview(QString::fromStdString(test::Below(folder, s.destination)), true);
+    QVERIFY(preview.shown);
+    QVERIFY(w.dialogs.errors.isEmpty());
+
+    std::vector<PlannedCopy> notToCopy;
+    for (const PlannedCopy& file : preview.files)
+        if (file.action == PlannedAction::Missing || file.action == PlannedAction::Refused ||
+            file.action == PlannedAction::Failed)
+            notToCopy.push_back(file);
+    const auto count = [&](const char* word) { return preview.counts.value(word).toInt(); };
+    const QStringList lines = w.LogLines().mid(before);
+    QCOMPARE(lines.filter(QRegularExpression("^Copy .+ to ")).size(),
+             count("new") + count("overwrite") + count("same") + count("outside"));
+    QCOMPARE(lines.filter(QRegularExpression("^Error in coping ")).size(),
+             count("missing") + count("refused") + count("failed"));
+    const std::optional<std::vector<PlannedCopy>> notCopied =
+        w.ListOpenedBy([&] { w.Log().OpenLink(w.Log().Lines().Size() - 1); });
+    if (notToCopy.empty()) {
+        QVERIFY(!notCopied);
+    } else {
+        QVERIFY(notCopied);
+        QCOMPARE(Text(*notCopied), Text(notToCopy));
+    }
+}
+
+// Copy in the preview is "Copy To ..." once its folder is chosen: the same log lines and
+// the same caption.
+void WindowPreviewTest::copyButtonCopiesAsCopyToDoes()
+{
+    QTemporaryDir folder;
+    QTemporaryDir destination;
+    Window w(testing::WriteDemoProject(folder.path()));
+    QFile::remove(folder.path() + "/Core/Widget/widget.h");
+    w.form.setWindowTitle(QStringLiteral("before"));
+
+    qsizetype before = w.LogLines().size();
+    QVERIFY(w.Preview(destination.path(), true).shown);
+    const QStringList fromPreview = w.LogLines().mid(before);
+    const QString captionFromPreview = w.form.windowTitle();
+
+    QVERIFY(QDir(destination.path()).removeRecursively() && QDir().mkpath(destination.path()));
+    w.form.setWindowTitle(QStringLiteral("before"));
+    before = w.LogLines().size();
+    w.dialogs.folders.push_back(destination.path());
+    w.form.Button2Click();
+    const QStringList fromCopyTo = w.LogLines().mid(before);
+
+    QCOMPARE(fromPreview, fromCopyTo);
+    QVERIFY(fromCopyTo.size() > 8); // eight files, a reason, the summary
+    QCOMPARE(captionFromPreview, w.form.windowTitle());
+    QCOMPARE(captionFromPreview, destination.path() + "/");
+
+    // Closed instead, the preview copies nothing and leaves the caption; Enter in its
+    // filter neither copies nor closes.
+    before = w.LogLines().size();
+    const auto enterInFilter = [](QDialog& dialog) {
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::keyClick(dialog.findChild<QLineEdit*>(QStringLiteral("textFilter")), Qt::Key_Return);
+        QVERIFY(dialog.isVisible());
+    };
+    QVERIFY(w.Preview(destination.path() + "/elsewhere", false, enterInFilter).shown);
+    QCOMPARE(w.LogLines().size(), before);
+    QVERIFY(!QDir(destination.path() + "/elsewhere").exists());
+    QCOMPARE(w.form.windowTitle(), destination.path() + "/");
+}
+
+void WindowPreviewTest::summaryLineListsExactlyTheFilesNotCopied()
+{
+    QTemporaryDir folder;
+    QTemporaryDir destination;
+    Window w(testing::WriteDemoProject(folder.path()));
+    const QString project = folder.path();
+    QFile::remove(project + "/Core/Widget/widget.h");
+    QVERIFY(QDir().mkpath(destination.path() + "/Core/Timer/timer.c/in-the-way"));
+    w.dialogs.folders.push_back(destination.path());
+    w.form.Button2Click();
+    const QString summary = w.LogLines().last();
+    QVERIFY2(summary.startsWith(QStringLiteral("Copy done, but some files were not copied")), qPrintable(summary));
+
+    const std::string dest = destination.path().toStdString() + "/";
+    const std::string from = project.toStdString() + "/";
+    const std::string widget = "Core/Widget/widget.h";
+    const std::string timer = "Core/Timer/timer.c";
+    const auto listed = [&] {
+        // Enter on the summary line, reached with End.
+        LogView& log = w.Log();
+        log.setFocus();
+        return w.ListOpenedBy([&] {
+            QTest::keyClick(&log, Qt::Key_End);
+            QTest::keyClick(&log, Qt::Key_Return);
+        });
+    }();
+    QVERIFY(listed);
+    // timer.c is behind two nodes, and fails at each.
+    const QString expected = QStringLiteral("missing %1 -> %2: No such file or directory\n")
+                                 .arg(QString::fromStdString(from + widget), QString::fromStdString(dest + widget)) +
+                             QStringLiteral("failed %1 -> %2: ")
+                                 .arg(QString::fromStdString(from + timer), QString::fromStdString(dest + timer));
+    const QString text = Text(*listed);
+    QVERIFY2(text.startsWith(expected), qPrintable(text));
+    QCOMPARE(listed->size(), size_t{3});
+    QCOMPARE(Text({(*listed)[1]}), Text({(*listed)[2]}));
+
+    // A click on the line opens the same list; on the line above, nothing.
+    LogView& log = w.Log();
+    log.verticalScrollBar()->setValue(log.verticalScrollBar()->maximum());
+    const int row = log.fontMetrics().lineSpacing();
+    const int last = static_cast<int>(log.Lines().Size() - 1 - static_cast<size_t>(log.verticalScrollBar()->value()));
+    const auto clickAt = [&](int line) {
+        return w.ListOpenedBy(
+            [&] { QTest::mouseClick(log.viewport(), Qt::LeftButton, {}, QPoint(20, line * row + row / 2)); });
+    };
+    const auto clicked = clickAt(last);
+    QVERIFY(clicked);
+    QCOMPARE(Text(*clicked), text);
+    QVERIFY(!clickAt(last - 1));
+
+    // A copy that copies everything has a plain summary line.
+    QVERIFY(QDir(destination.path() + "/Core/Timer").removeRecursively());
+    testing::WriteFile(project + "/Core/Widget/widget.h", "back");
+    w.dialogs.folders.push_back(destination.path());
+    w.form.Button2Click();
+    QVERIFY(w.LogLines().last().startsWith(QStringLiteral("Copy done: ")));
+    QVERIFY(!w.ListOpenedBy([&] { w.Log().OpenLink(w.Log().Lines().Size() - 1); }));
+}
+
+void WindowPreviewTest::cancelledPreviewShowsNothing()
+{
+    QTemporaryDir folder;
+    QTemporaryDir destination;
+    Window w(testing::WriteDemoProject(folder.path()));
+    std::atomic<bool> release{false};
+    w.form.SetCopyHookForTests([&](const CopyProgress&) {
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    bool progressShown = false;
+    QTimer::singleShot(900, [&] {
+        QProgressDialog* progress = ProgressWindow();
+        progressShown = progress != nullptr;
+        if (progress != nullptr)
+            QTest::keyClick(progress, Qt::Key_Escape);
+        release = true;
+    });
+    const QStringList before = w.LogLines();
+    w.form.setWindowTitle(QStringLiteral("before"));
+    QVERIFY(!w.Preview(destination.path(), true).shown);
+    QVERIFY(progressShown);
+    QCOMPARE(w.LogLines(), before);
+    QCOMPARE(w.form.windowTitle(), QStringLiteral("before"));
+    QVERIFY(QDir(destination.path()).isEmpty());
+    QVERIFY(w.form.isEnabled());
+}
+
+void WindowPreviewTest::listFiltersByOutcomeAndTextAndCopiesWhatItShows()
+{
+    CopyOutcomeList list({
+        {PlannedAction::Missing, "/p/a.c", "/d/a.c", "No such file or directory"},
+        {PlannedAction::Overwrite, "/p/b.c", "/d/b.c", ""},
+        {PlannedAction::Missing, "/p/lib/c.c", "/d/lib/c.c", "No such file or directory"},
+    });
+    auto* outcome = list.findChild<QComboBox*>(QStringLiteral("outcomeFilter"));
+    auto* text = list.findChild<QLineEdit*>(QStringLiteral("textFilter"));
+    QCOMPARE(outcome->count(), 3); // every outcome, missing, overwrite
+    QCOMPARE(list.ShownRows(), (std::vector<size_t>{0, 1, 2}));
+    outcome->setCurrentIndex(outcome->findText(QStringLiteral("missing (2)")));
+    QCOMPARE(list.ShownRows(), (std::vector<size_t>{0, 2}));
+    text->setText(QStringLiteral("LIB"));
+    QCOMPARE(list.ShownRows(), std::vector<size_t>{2});
+    outcome->setCurrentIndex(0);
+    text->setText(QStringLiteral("b.c"));
+    QCOMPARE(list.ShownRows(), std::vector<size_t>{1});
+    list.findChild<QPushButton*>(QStringLiteral("copyList"))->click();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("overwrite\t/p/b.c\t/d/b.c\t\n"));
+}
+
+QTEST_MAIN(WindowPreviewTest)
+#include "window_preview_test.moc"
