@@ -545,7 +545,7 @@ void MainWindowTest::logIsCopiedAsText()
     QTest::keySequence(w.Log(), QKeySequence::Copy);
 
     QCOMPARE(QApplication::clipboard()->text(),
-             "Log\nParsing " + project + "\nParsing Core\\Widget.cif\nParsing Core\\Timer.cif");
+             "Log\nParsing " + QDir::toNativeSeparators(project) + "\nParsing Core\\Widget.cif\nParsing Core\\Timer.cif");
 }
 
 void MainWindowTest::aboutShowsTheAboutBoxEachTime()

@@ -208,7 +208,7 @@ void WindowCopyTest::longCopyShowsProgressAndEscapeCancelsWithoutReplayingInput(
     QCOMPARE(files.load(), 8);
     // Files already copied when Escape came stay, and are logged; nothing more is copied.
     const QStringList lines = w.CopyLines(before);
-    const qsizetype copied = lines.filter(QRegularExpression("^Copy /")).size();
+    const qsizetype copied = lines.filter(QRegularExpression("^Copy .* to ")).size();
     QCOMPARE(lines.last(), QStringLiteral("Copy cancelled: %1 copied, 0 failed, 0 refused").arg(copied));
     QVERIFY(copied < 8);
     QVERIFY(tree.IsChecked(widgetC)); // the click made during the copy was dropped
@@ -283,7 +283,7 @@ void WindowCopyTest::inputDuringACopyReachesNeitherTheCopyNorTheTree()
     QVERIFY(w.form.isVisible());
     const QStringList lines = w.CopyLines(before);
     QCOMPARE(lines.last(), QStringLiteral("Copy done: 8 copied, 0 failed, 0 refused"));
-    QCOMPARE(lines.filter(QRegularExpression("^Copy /")).size(), 8); // copied once
+    QCOMPARE(lines.filter(QRegularExpression("^Copy .* to ")).size(), 8); // copied once
     QCOMPARE(testing::Outline(w.form.Model()), outline);
     QVERIFY(CheckStates(w.form.Tree()) == checks);
     QCOMPARE(w.dialogs.unexpectedQuestions, 0);
