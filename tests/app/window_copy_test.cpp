@@ -305,7 +305,7 @@ void WindowCopyTest::progressShowsAfterHalfASecondWhereverTheCopyWaits()
     });
     w.Copy();
     QVERIFY2(label.startsWith(QStringLiteral("5 of 8 files\n")), qPrintable(label));
-    QVERIFY2(label.endsWith(QStringLiteral("/Core/Timer/timer.c")), qPrintable(label));
+    QVERIFY2(label.endsWith(QDir::toNativeSeparators(QStringLiteral("/Core/Timer/timer.c"))), qPrintable(label));
 }
 
 void WindowCopyTest::longPathIsElidedInAProgressWindowOfFixedWidth()
@@ -343,8 +343,9 @@ void WindowCopyTest::longPathIsElidedInAProgressWindowOfFixedWidth()
     });
     w.Copy();
 
-    QVERIFY2(label.startsWith(QStringLiteral("2 of 3 files\n") + w.folder.path()), qPrintable(label));
-    QVERIFY2(label.endsWith(QStringLiteral("/long.c")) && label.contains(QChar(0x2026)), qPrintable(label));
+    // Cut in the middle: the start of the path and its end are kept.
+    QVERIFY2(label.startsWith(QStringLiteral("2 of 3 files\n") + QDir::toNativeSeparators(w.folder.path()).left(8)), qPrintable(label));
+    QVERIFY2(label.endsWith(QDir::toNativeSeparators(QStringLiteral("/long.c"))) && label.contains(QChar(0x2026)), qPrintable(label));
     QVERIFY2(textWidth <= text.width(), qPrintable(QString::number(textWidth)));
     QVERIFY2(window.width() <= screenWidth, qPrintable(QString::number(window.width())));
     QVERIFY(window.contains(cancel));

@@ -4,6 +4,7 @@
 #include "app/unit1.h"
 #include "copy/copy_plan.h"
 #include "copy_situations.h"
+#include "platform/file_system.h"
 #include "tests/app/app_fixture.h"
 
 #include <QApplication>
@@ -198,7 +199,7 @@ void WindowPreviewTest::copyButtonCopiesAsCopyToDoes()
     QCOMPARE(fromPreview, fromCopyTo);
     QVERIFY(fromCopyTo.size() > 8); // eight files, a reason, the summary
     QCOMPARE(captionFromPreview, w.form.windowTitle());
-    QCOMPARE(captionFromPreview, destination.path() + "/");
+    QCOMPARE(captionFromPreview, QDir::toNativeSeparators(destination.path() + "/"));
 
     // Closed instead, the preview copies nothing and leaves the caption; Enter in its
     // filter neither copies nor closes.
@@ -212,7 +213,7 @@ void WindowPreviewTest::copyButtonCopiesAsCopyToDoes()
     QVERIFY(w.Preview(destination.path() + "/elsewhere", false, enterInFilter).shown);
     QCOMPARE(w.LogLines().size(), before);
     QVERIFY(!QDir(destination.path() + "/elsewhere").exists());
-    QCOMPARE(w.form.windowTitle(), destination.path() + "/");
+    QCOMPARE(w.form.windowTitle(), QDir::toNativeSeparators(destination.path() + "/"));
 }
 
 void WindowPreviewTest::summaryLineListsExactlyTheFilesNotCopied()
@@ -243,10 +244,11 @@ void WindowPreviewTest::summaryLineListsExactlyTheFilesNotCopied()
     }();
     QVERIFY(listed);
     // timer.c is behind two nodes, and fails at each.
-    const QString expected = QStringLiteral("missing %1 -> %2: No such file or directory\n")
-                                 .arg(QString::fromStdString(from + widget), QString::fromStdString(dest + widget)) +
-                             QStringLiteral("failed %1 -> %2: ")
-                                 .arg(QString::fromStdString(from + timer), QString::fromStdString(dest + timer));
+    const auto native = [](const std::string& path) { return QDir::toNativeSeparators(QString::fromStdString(path)); };
+    const QString expected = QStringLiteral("missing %1 -> %2: %3\n")
+                                 .arg(native(from + widget), native(dest + widget),
+                                      QString::fromStdString(ErrorText(kErrorNotFound))) +
+                             QStringLiteral("failed %1 -> %2: ").arg(native(from + timer), native(dest + timer));
     const QString text = Text(*listed);
     QVERIFY2(text.startsWith(expected), qPrintable(text));
     QCOMPARE(listed->size(), size_t{3});
