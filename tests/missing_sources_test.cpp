@@ -30,11 +30,11 @@ void PrintTo(const Situation& situation, std::ostream* out) { *out << situation.
 void WriteProject(const test::TempFolder& folder, const std::vector<std::string>& components)
 {
     std::string project = "[PROJECT]\n[FILES]\n";
-    for (const std::string& spec : components) {
+    for (const std::string& described : components) {
         std::vector<std::string> fields;
         for (size_t start = 0;;) {
-            const size_t bar = spec.find('|', start);
-            fields.push_back(spec.substr(start, bar - start));
+            const size_t bar = described.find('|', start);
+            fields.push_back(described.substr(start, bar - start));
             if (bar == std::string::npos)
                 break;
             start = bar + 1;
