@@ -81,7 +81,10 @@ void RunInBackground(QWidget& window, const std::function<QProgressDialog*()>& m
         } catch (...) {
             failure = std::current_exception();
         }
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        // Called by name, the call is made and freed inside Qt alone. A functor would be
+        // freed by whichever thread lets go of it last, through a count ThreadSanitizer
+        // cannot see in Debian's Qt, which it reports as a race.
+        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
     });
 
     progress.setMinimumDuration(kProgressAfterMilliseconds);

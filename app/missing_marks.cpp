@@ -13,6 +13,8 @@ namespace tarnwick {
 // one queued call for all that came meanwhile; deleting it stops the thread, and the
 // queued call goes with it, so nothing it found reaches a later tree.
 class MissingMarks::Looking : public QObject {
+    Q_OBJECT
+
 public:
     Looking(const ComponentTree& tree, MissingMarks& marks) : marks_(marks)
     {
@@ -55,12 +57,14 @@ private:
         finished_ = last;
         if (!posted_) {
             posted_ = true;
-            QMetaObject::invokeMethod(this, &Looking::Take, Qt::QueuedConnection);
+            // By name, as a functor would be freed by whichever thread lets go of it last,
+            // through a count ThreadSanitizer cannot see in Debian's Qt.
+            QMetaObject::invokeMethod(this, "Take", Qt::QueuedConnection);
         }
     }
 
     // On the window's thread.
-    void Take()
+    Q_INVOKABLE void Take()
     {
         std::vector<MissingSource> found;
         bool finished = false;
@@ -124,3 +128,5 @@ void MissingMarks::Show(std::vector<MissingSource>& found, bool last)
 }
 
 } // namespace tarnwick
+
+#include "missing_marks.moc"
