@@ -93,6 +93,7 @@ if [ "$runs_window" = yes ] && [ -f "$programs/tarnwick.exe" ]; then
     xvfb-run -a -s '-screen 0 1280x800x24' bash -c '
       wine "$1" "$2" > "$3/window.log" 2>&1 &
       running=$!
+      disown "$running" # its end by wineserver -k below is expected, not a "Killed" to report
       for second in $(seq 90); do # the first start in a new prefix takes a while
         xdotool search --onlyvisible --name "^TARNWICK\$" > /dev/null 2>&1 && break
         kill -0 "$running" 2> /dev/null || break
