@@ -57,8 +57,7 @@ private:
         finished_ = last;
         if (!posted_) {
             posted_ = true;
-            // By name, as a functor would be freed by whichever thread lets go of it last,
-            // through a count ThreadSanitizer cannot see in Debian's Qt.
+            // By name, not with a functor, as RunInBackground says why.
             QMetaObject::invokeMethod(this, "Take", Qt::QueuedConnection);
         }
     }
