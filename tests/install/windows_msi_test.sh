@@ -32,6 +32,9 @@ run() { wine "$@" | tr -d '\r'; }
 wineboot --init > "$work/wineboot.log" 2>&1 || true
 wineserver --wait
 [ -f "$WINEPREFIX/system.reg" ] || { cat "$work/wineboot.log" >&2; echo "FAIL: no Wine prefix was made" >&2; exit 1; }
+# One server for the prefix until 30 s after its last program, rather than one that ends
+# 3 s after each and may be on its way out as the next one starts.
+wineserver -p30
 
 programs="$WINEPREFIX/drive_c/Program Files/Tarnwick"
 uninstall_keys='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
@@ -67,7 +70,8 @@ printf 'uart' > "$work/Board/Drivers/Uart/uart.c"
 printf 'header' > "$work/Board/Drivers/Uart/inc/uart.h"
 
 if [ -f "$programs/tarnwick-cli.exe" ]; then
-  got=$(run "$programs/tarnwick-cli.exe" --version) || fail "installed tarnwick-cli --version failed"
+  got=$(run "$programs/tarnwick-cli.exe" --version 2> "$work/version.err") ||
+    fail "installed tarnwick-cli --version failed: $(tr -d '\r' < "$work/version.err")"
   [ "$got" = "tarnwick-cli $version" ] || fail "installed tarnwick-cli --version printed '$got'"
 
   run "$programs/tarnwick-cli.exe" copy "$(winepath -w "$work/Board/Board.veb")" "$(winepath -w "$work/out")" \
@@ -108,6 +112,7 @@ if [ "$runs_window" = yes ] && [ -f "$programs/tarnwick.exe" ]; then
     ' _ "$programs/tarnwick.exe" "$project" "$work" ||
       fail "the installed tarnwick.exe did not come up with the project and stay up"
     wineserver --wait
+    wineserver -p30
   else
     echo "Skipped running the installed window: it needs xvfb-run and xdotool (./deps.sh windows)"
   fi
