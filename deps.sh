@@ -14,7 +14,7 @@ for job in "$@"; do
   case "$job" in
     test) packages+=(libgtest-dev libgmock-dev libbenchmark-dev time desktop-file-utils appstream
                      shared-mime-info groff-base
-                     exfat-fuse exfatprogs) ;;
+                     exfat-fuse exfatprogs fusefat dosfstools) ;;
     fuzz) packages+=(libgtest-dev libgmock-dev clang libclang-rt-14-dev) ;;
     package) packages+=(dpkg-dev file) ;; # file: CPack finds the binaries for dpkg-shlibdeps
     mingw) packages+=(g++-mingw-w64-x86-64-posix libgtest-dev) ;;

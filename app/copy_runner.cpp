@@ -87,6 +87,8 @@ CopySummary WindowCopy::Run()
         [&] {
             try {
                 summary = CopyCheckedFiles(tree, chosenFolder, log, options);
+                for (const std::string& leftover : summary.leftovers)
+                    options.reason(leftover, kUnprovedLeftover);
             } catch (const std::exception& error) {
                 log(std::string("Copy stopped: ") + error.what());
             }

@@ -60,6 +60,8 @@ int Copy(const ComponentTree& tree, const std::string& destination, CopyOptions 
     }();
     output.Message(std::to_string(summary.copied) + " copied, " + std::to_string(summary.failed) + " failed, " +
                    std::to_string(summary.refused) + " refused" + (summary.cancelled ? ", cancelled" : ""));
+    for (const std::string& leftover : summary.leftovers)
+        output.Message(leftover, kUnprovedLeftover);
     if (summary.cancelled)
         return 128 + (stop != nullptr ? stop->load() : SIGINT);
     return summary.failed + summary.refused > 0 ? 1 : 0;

@@ -30,7 +30,7 @@ struct Outcome {
     std::string reason;
     // The step as it went when the source was found with other letter case than written.
     std::optional<CopyStep> found;
-    bool atTarget = false; // the reason is the target's
+    bool atTarget = false;                        // the reason is the target's
     PlannedAction action = PlannedAction::Failed; // for a file not copied, how the dry run names it
 };
 
@@ -210,6 +210,8 @@ private:
             worker.join();
         if (Stopped())
             summary_.cancelled = true;
+        std::sort(leftovers_.begin(), leftovers_.end());
+        summary_.leftovers = std::move(leftovers_);
     }
 
     void Emit(const CopyStep& walked, const Outcome& outcome)
@@ -282,7 +284,9 @@ private:
             // The first write into a folder that was there before: what a run killed
             // part-way left in it goes.
             if (FirstWriteInto(step.relativeFolder) && !decision.folderMade)
-                RemoveStaleTemporaries(folder);
+                NoteLeftovers(step, RemoveStaleTemporaries(folder, [&](const std::string& name) {
+                                  return judge_.HoldsProjectFile(step, folder, name);
+                              }));
             return {Outcome::Kind::Copied, {}, {}};
         case FileCopyStatus::Unchanged:
             return {Outcome::Kind::Copied, {}, {}};
@@ -292,6 +296,15 @@ private:
             break;
         }
         return {Outcome::Kind::Failed, result.reason, {}, result.atTarget};
+    }
+
+    void NoteLeftovers(const CopyStep& step, std::vector<std::string> names)
+    {
+        if (names.empty())
+            return;
+        std::lock_guard lock(foldersMutex_);
+        for (std::string& name : names)
+            leftovers_.push_back(step.targetFolder + name);
     }
 
     bool FirstWriteInto(const std::string& relativeFolder)
@@ -309,6 +322,7 @@ private:
 
     std::mutex foldersMutex_;
     std::unordered_set<std::string> foldersWritten_;
+    std::vector<std::string> leftovers_;
 
     std::atomic<uint64_t> bytesDone_{0};
     CopyProgress progress_;

@@ -9,14 +9,22 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarnwick {
+
+// What is told of each of CopySummary::leftovers.
+constexpr const char* kUnprovedLeftover =
+    "looks like a file a stopped copy left behind, which this file system cannot prove, so it stays";
 
 struct CopySummary {
     size_t copied = 0;
     size_t failed = 0;  // the source or the target could not be read or written
     size_t refused = 0; // the target's way leads out of the chosen folder or onto a source
     bool cancelled = false;
+    // Files in folders written to that look like what a run killed part-way leaves, but
+    // that the file system cannot prove to be such, and so stay: by path below DEST.
+    std::vector<std::string> leftovers;
 };
 
 struct CopyProgress {

@@ -5,6 +5,7 @@
 #include "reader/windows_names.h"
 
 #include <filesystem>
+#include <vector>
 
 namespace tarnwick {
 
@@ -33,6 +34,39 @@ CopyDecision FailedAtTarget(CopyDecision& decision, int error)
     return Settled(decision, PlannedAction::Failed, ErrorText(error));
 }
 
+constexpr const char* kCaseCollision =
+    "the destination ignores letter case, and another file of this copy has that name";
+
+// Whether the real path folder is inner or lies above it, letter case folded.
+bool FolderHolds(const std::string& folder, const std::string& inner)
+{
+    return !folder.empty() && !inner.empty() && RealPathInside(FoldedPath(inner), FoldedPath(folder));
+}
+
+std::string JoinedPath(std::string folder, std::string_view name)
+{
+    if (name.empty())
+        return folder;
+    if (!folder.empty() && folder.back() != kPathSeparator)
+        folder.push_back(kPathSeparator);
+    return folder.append(name);
+}
+
+// The levels of a folder below the chosen one, split at either separator.
+std::vector<std::string> LevelsOf(std::string_view relative)
+{
+    std::vector<std::string> levels;
+    for (size_t start = 0; start < relative.size();) {
+        size_t end = relative.find_first_of(std::string_view("/\\", kPathSeparator == '/' ? 1 : 2), start);
+        if (end == std::string_view::npos)
+            end = relative.size();
+        if (end > start)
+            levels.emplace_back(relative.substr(start, end - start));
+        start = end + 1;
+    }
+    return levels;
+}
+
 } // namespace
 
 std::optional<SourceVerdict> VerdictOnSource(const CopyStep& step, const FoundSource& found)
@@ -57,10 +91,10 @@ std::optional<SourceVerdict> VerdictOnSource(const CopyStep& step, const FoundSo
 
 CopyJudge::CopyJudge(const ComponentTree& tree, const std::string& chosenFolder, const CopyOptions& options, Mode mode)
     : options_(options), mode_(mode), chosenFolder_(chosenFolder), projectFolderLength_(ProjectFolderLength(tree)),
-      projectReal_(RealPath(ProjectFolderOf(tree))),
-      destinationIsProject_(!projectReal_.empty() && RealPath(chosenFolder) == projectReal_),
-      ignoresLetterCase_(mode == Mode::DryRun && IgnoresLetterCase(chosenFolder)), root_(chosenFolder),
-      currentRoot_(&root_), sources_(tree, [this](const std::string& path) { return Resolve(path); })
+      projectReal_(RealPath(ProjectFolderOf(tree))), destination_(TraitsOf(chosenFolder)),
+      destinationHoldsProject_(FolderHolds(RealPath(chosenFolder), projectReal_)), root_(chosenFolder),
+      currentRoot_(&root_), projectRoot_(projectReal_.empty() ? chosenFolder : projectReal_),
+      sources_(tree, [this](const std::string& path) { return Resolve(path); })
 {}
 
 const DestinationRoot& CopyJudge::Root(bool create)
@@ -82,16 +116,106 @@ std::string CopyJudge::Resolve(const std::string& path)
     return resolver_.Resolve(path);
 }
 
+const std::string& CopyJudge::RootReal()
+{
+    std::call_once(rootRealKnown_, [this] { rootReal_ = RealPath(chosenFolder_); });
+    return rootReal_;
+}
+
 // Judged by what was opened, so that a folder or file swapped for a link after a look at
 // its name cannot let an outside file through.
 bool CopyJudge::OpenedOutside(FileHandle file, const std::string& path)
 {
     if (projectReal_.empty())
         return false;
-    std::string real = RealPathOf(file);
-    if (real.empty())
-        real = RealPath(path); // the system cannot tell for an open file: the name it is
-    return real.empty() || !RealPathInside(real, projectReal_);
+    if (const std::string real = RealPathOf(file); !real.empty())
+        return !RealPathInside(real, projectReal_);
+    // The system cannot tell where an open file lies (no /proc): the name's real path is
+    // only a hint, as links on its way may change meanwhile. The opened file lies inside
+    // when the project folder leads to it by that path without following any link.
+    const std::string hint = RealPath(path);
+    if (hint.size() <= projectReal_.size() || !RealPathInside(hint, projectReal_))
+        return true;
+    const std::string relative = hint.substr(projectReal_.size() + (projectReal_.back() == kPathSeparator ? 0 : 1));
+    const DestinationRoot::Folder folder = projectRoot_.Open(ExtractFilePath(relative), false);
+    FileStatus opened{};
+    FileIdentity found{};
+    return !folder.fd || StatusOfFile(file, opened) != 0 ||
+           IdentityAt(folder.fd.get(), ExtractFileName(relative), found) != 0 || !(found == IdentityOf(opened));
+}
+
+// Why the file at the target's place is not the copy's to replace, if it is not: it is
+// a source, or a link on a source's way, or it lies in the project folder where the
+// chosen folder holds that. Told by identity and by real path alike.
+std::optional<std::string> CopyJudge::RefusalToReplace(const CopyStep& step, FolderHandle folder)
+{
+    const std::string& root = RootReal();
+    if (root.empty())
+        return "the target's place cannot be told";
+    const std::string real = JoinedPath(JoinedPath(root, step.relativeFolder), step.fileName);
+    FileIdentity identity{};
+    IdentityAt(folder, step.fileName, identity);
+    if (sources_.Holds(real, identity))
+        return "the target is a source file of the open project";
+    if (destinationHoldsProject_ && FolderHolds(projectReal_, real))
+        return "the target is a file in the open project's folder";
+    return std::nullopt;
+}
+
+bool CopyJudge::HoldsProjectFile(const CopyStep& step, FolderHandle folder, const std::string& name)
+{
+    FileIdentity identity{};
+    IdentityAt(folder, name, identity);
+    return sources_.Holds(JoinedPath(JoinedPath(RootReal(), step.relativeFolder), name), identity);
+}
+
+// Whether a level of the target's way, or its name, is listed on disk only in other
+// letter case: the destination ignores case after all, and an earlier target of this run
+// holds the place.
+bool CopyJudge::CaseCollidesOnDisk(const CopyStep& step)
+{
+    std::string walked;
+    for (const std::string& level : LevelsOf(step.relativeFolder)) {
+        const DestinationRoot::Folder parent = Root(false).Open(walked, false);
+        if (!parent.fd)
+            return false;
+        if (!HasEntryNamed(parent.fd.get(), level))
+            return true;
+        walked = JoinedPath(walked, level);
+    }
+    const DestinationRoot::Folder folder = Root(false).Open(walked, false);
+    return folder.fd && !HasEntryNamed(folder.fd.get(), step.fileName);
+}
+
+// For a dry run: why new files cannot be made where the target goes, its folder or, when
+// that is missing, the nearest level above it that exists, where the copy makes the
+// first folder.
+int CopyJudge::FolderWriteError(const CopyStep& step, const UniqueFolder& folder)
+{
+    if (folder)
+        return WritableFolderErrorAt(folder.get());
+    std::lock_guard lock(mutex_);
+    if (const auto known = folderWriteErrors_.find(step.relativeFolder); known != folderWriteErrors_.end())
+        return known->second;
+    std::vector<std::string> levels = LevelsOf(step.relativeFolder);
+    int error = 0;
+    while (!levels.empty()) {
+        levels.pop_back();
+        std::string relative;
+        for (const std::string& level : levels)
+            relative = JoinedPath(relative, level);
+        const DestinationRoot::Folder above = Root(false).Open(relative, false);
+        if (above.fd) {
+            error = WritableFolderErrorAt(above.fd.get());
+            break;
+        }
+        if (!IsNotFound(above.error)) {
+            error = above.error;
+            break;
+        }
+    }
+    folderWriteErrors_.emplace(step.relativeFolder, error);
+    return error;
 }
 
 CopyDecision CopyJudge::Judge(const CopyStep& walked)
@@ -123,42 +247,46 @@ CopyDecision CopyJudge::Judge(const CopyStep& walked)
 
     TargetLook target{TargetKind::Absent};
     if (decision.folder)
-        target = LookAtTarget(decision.folder.get(), step.fileName, decision.source);
-    bool plannedUnderOtherName = false;
-    std::string plannedKey;
-    if (mode_ == Mode::DryRun) {
-        // A node met again in a shared part is judged against what the run wrote there
-        // moments before, not against the disk; where the destination ignores letter
-        // case, so is one named in other case.
-        plannedKey = ignoresLetterCase_ ? UpperCase(step.target) : step.target;
+        target = LookAtTarget(decision.folder.get(), step.fileName, decision.source, destination_.coarseTimes);
+    // A target met again in this run is judged against the source the run put there: by
+    // a dry run, which wrote nothing, always; by a copy where the destination ignores
+    // letter case, for a target named in other case, which the disk cannot tell from the
+    // earlier one. Two files that differ only in the case of a folder or of the name would
+    // be one file there: the later is refused, unless it has the earlier's source.
+    const bool remembers = mode_ == Mode::DryRun || destination_.ignoresLetterCase;
+    const std::string plannedKey = !remembers                       ? std::string()
+                                   : destination_.ignoresLetterCase ? UpperCase(step.target)
+                                                                    : step.target;
+    if (remembers) {
         std::lock_guard lock(mutex_);
-        const auto earlier = plannedTargets_.find(plannedKey);
-        if (earlier != plannedTargets_.end()) {
+        if (const auto earlier = plannedTargets_.find(plannedKey); earlier != plannedTargets_.end()) {
             const FileStatus& held = earlier->second.source;
             const bool same = SameSizeAndTime(decision.source, held) || IdentityOf(decision.source) == IdentityOf(held);
-            target = {same ? TargetKind::Unchanged : TargetKind::Differs};
-            plannedUnderOtherName = earlier->second.target != step.target;
+            const bool otherCase = earlier->second.target != step.target;
+            if (otherCase && !same)
+                return Settled(decision, PlannedAction::Refused, kCaseCollision);
+            if (otherCase || mode_ == Mode::DryRun)
+                target = {same ? TargetKind::Unchanged : TargetKind::Differs};
         }
     }
-    // Where the destination ignores letter case (FAT, exFAT, Windows), a target named in
-    // other case than an earlier one of the run is found under that one's name: replacing
-    // it would leave one file where the log shows two. The same source named twice so
-    // finds its copy up to date instead.
-    if (target.kind == TargetKind::Differs && walked.targetMetInOtherCase &&
-        (mode_ == Mode::DryRun ? plannedUnderOtherName
-                               : decision.folder && !HasEntryNamed(decision.folder.get(), step.fileName)))
-        return Settled(decision, PlannedAction::Refused,
-                       "the destination ignores letter case, and another file of this copy has that name");
-    if (mode_ == Mode::DryRun && target.kind != TargetKind::Folder && target.kind != TargetKind::Unknown) {
+    // Where the destination was taken to heed letter case, the disk still has the last
+    // word for a target met in other case.
+    if (mode_ == Mode::Copy && !destination_.ignoresLetterCase && walked.targetMetInOtherCase &&
+        target.kind == TargetKind::Differs && CaseCollidesOnDisk(step))
+        return Settled(decision, PlannedAction::Refused, kCaseCollision);
+    const auto remember = [&] {
+        if (!remembers)
+            return;
         std::lock_guard lock(mutex_);
-        plannedTargets_.insert_or_assign(std::move(plannedKey), Planned{step.target, decision.source});
-    }
+        plannedTargets_.insert_or_assign(plannedKey, Planned{step.target, decision.source});
+    };
     switch (target.kind) {
     case TargetKind::Folder:
     case TargetKind::Unknown:
         return FailedAtTarget(decision, target.error);
     case TargetKind::SameFile:
     case TargetKind::Unchanged:
+        remember();
         return Settled(decision, PlannedAction::Same, {});
     case TargetKind::Differs:
         decision.action = PlannedAction::Overwrite;
@@ -170,10 +298,8 @@ CopyDecision CopyJudge::Judge(const CopyStep& walked)
     }
 
     if (decision.replace && decision.folder) {
-        // In the project folder itself every file is its own target: one that is not is
-        // another file of the project, reached through a ".." past a link.
-        if (destinationIsProject_ || sources_.HoldsTarget(decision.folder.get(), step.fileName))
-            return Settled(decision, PlannedAction::Refused, "the target is a source file of the open project");
+        if (std::optional<std::string> refusal = RefusalToReplace(step, decision.folder.get()))
+            return Settled(decision, PlannedAction::Refused, std::move(*refusal));
     }
 
     if (!decision.input) {
@@ -185,10 +311,14 @@ CopyDecision CopyJudge::Judge(const CopyStep& walked)
         decision.reason = "its real path leads outside the project folder";
     }
     if (mode_ == Mode::DryRun) {
+        if (const int error = FolderWriteError(step, decision.folder); error != 0)
+            return FailedAtTarget(decision, error);
+        remember();
         decision.input = {};
         decision.folder = {};
         return decision;
     }
+    remember();
     if (!decision.folder) {
         // Made only now that there is a file to put in it.
         DestinationRoot::Folder made = Root(true).Open(step.relativeFolder, true, &decision.folderMade);

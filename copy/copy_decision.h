@@ -63,35 +63,53 @@ public:
     // The decision for walked, which must outlive it.
     CopyDecision Judge(const CopyStep& walked);
 
+    // Whether name, in folder where step's target goes, is a file behind a node of the
+    // project or a link on the way to one, which nothing a copy does may remove.
+    bool HoldsProjectFile(const CopyStep& step, FolderHandle folder, const std::string& name);
+
 private:
     std::string Resolve(const std::string& path);
     bool OpenedOutside(FileHandle file, const std::string& path);
+    const DestinationRoot& Root(bool create);
+    const std::string& RootReal();
+    std::optional<std::string> RefusalToReplace(const CopyStep& step, FolderHandle folder);
+    bool CaseCollidesOnDisk(const CopyStep& step);
+    int FolderWriteError(const CopyStep& step, const UniqueFolder& folder);
 
     const CopyOptions& options_;
     const Mode mode_;
     const std::string& chosenFolder_;
     const size_t projectFolderLength_;
     const std::string projectReal_;
-    const bool destinationIsProject_;
-    const bool ignoresLetterCase_; // a dry run's: the destination's file system
-    const DestinationRoot& Root(bool create);
+    const FileSystemTraits destination_;
+    // The chosen folder is the project folder or lies above it: the project's files lie
+    // among the targets' places, and none of them is the copy's to replace.
+    const bool destinationHoldsProject_;
 
     DestinationRoot root_;
     // A copy makes the chosen folder with the first file to go there, and opens it anew.
     std::once_flag rootMade_;
     std::optional<DestinationRoot> madeRoot_;
     std::atomic<const DestinationRoot*> currentRoot_;
+    std::once_flag rootRealKnown_;
+    std::string rootReal_;
+    // The project folder, walked without following links, for telling where an opened
+    // source lies where the system cannot say.
+    DestinationRoot projectRoot_;
     ProjectSources sources_;
 
     std::mutex mutex_; // for the members below
     CaseInsensitiveResolver resolver_;
-    // A dry run: the source each target would hold by then.
-    // By target, in letter case folded where the destination ignores it.
+    // The targets of the run so far, by their text with letter case folded where the
+    // destination ignores it, with the source each holds by then: a dry run judges a
+    // target met again against them, and where case is ignored, so does a copy.
     struct Planned {
         std::string target;
         FileStatus source;
     };
     std::unordered_map<std::string, Planned> plannedTargets_;
+    // A dry run: why new files cannot be made in a folder below the chosen one.
+    std::unordered_map<std::string, int> folderWriteErrors_;
 };
 
 } // namespace tarnwick

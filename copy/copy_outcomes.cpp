@@ -42,8 +42,9 @@ bool NeedsALook(PlannedAction action) { return action != PlannedAction::New && a
 
 std::vector<PlannedCopy> FilesNeedingALook(std::vector<PlannedCopy> plan)
 {
-    plan.erase(std::remove_if(plan.begin(), plan.end(), [](const PlannedCopy& file) { return !NeedsALook(file.action); }),
-               plan.end());
+    plan.erase(
+        std::remove_if(plan.begin(), plan.end(), [](const PlannedCopy& file) { return !NeedsALook(file.action); }),
+        plan.end());
     return plan;
 }
 

@@ -35,7 +35,7 @@ std::vector<PlannedCopy> FilesNeedingALook(std::vector<PlannedCopy> plan);
 // reason holds text, letter case ignored (ASCII's, as everywhere in projects).
 struct OutcomeFilter {
     std::optional<PlannedAction> action; // none: every outcome
-    std::string text;                     // empty: any text
+    std::string text;                    // empty: any text
 };
 
 bool Matches(const PlannedCopy& file, const OutcomeFilter& filter);

@@ -62,8 +62,12 @@ std::string DestinationProblem(const std::string& chosenFolder)
     // The nearest folder that exists is the one a copy would write in first.
     std::error_code ec;
     fs::path folder = fs::absolute(FileSystemPath(chosenFolder), ec);
-    while (!folder.empty() && !fs::exists(folder, ec) && folder.has_relative_path())
+    while (!folder.empty() && !fs::exists(folder, ec) && folder.has_relative_path()) {
+        // A link that leads nowhere stands where a folder would be made.
+        if (fs::is_symlink(fs::symlink_status(folder, ec)))
+            return PathText(folder) + ": a symbolic link that leads nowhere stands in the way";
         folder = folder.parent_path();
+    }
     if (!fs::is_directory(folder, ec))
         return PathText(folder) + ": " + ErrorText(kErrorNotAFolder);
     if (const int error = WritableFolderError(PathText(folder)); error != 0)

@@ -42,7 +42,11 @@ constexpr bool StoredTimeMatches(int64_t source, int64_t target)
     return false;
 }
 
-TargetLook LookAtTarget(FolderHandle folder, const std::string& name, const FileStatus& source);
+// What name in folder is next to source. coarseTimes: the folder's file system keeps
+// times in steps, so a target whose time is the source's cut to them is up to date;
+// elsewhere only the very time is, so that a source edited within the same second or
+// two is copied again.
+TargetLook LookAtTarget(FolderHandle folder, const std::string& name, const FileStatus& source, bool coarseTimes);
 
 enum class FileCopyStatus { Copied, Unchanged, Failed, Cancelled };
 
@@ -52,6 +56,10 @@ struct FileCopyResult {
     bool atTarget = false; // the reason is the writing's (the new file, its data, its name), not the source's
 };
 
+// Why a new target was not written: a file got its name while it was being copied, and
+// that file, a user's perhaps, is never replaced.
+constexpr const char* kNameTakenMeanwhile = "another file took the target's name during the copy and was left as it is";
+
 struct FileCopyControl {
     const std::atomic<int>* stop = nullptr;      // nonzero: give up, leaving nothing partial
     std::function<void(uint64_t bytes)> onBytes; // bytes just written, as a large file goes
@@ -59,7 +67,8 @@ struct FileCopyControl {
 
 // Writes the regular file open as input, whose status is source, into folder as name.
 // The data goes to a new file that gets the name only once it is complete (replacing
-// what has the name when replace is set), with the source's modification time and (on
+// what has the name when replace is set, and else failing where a file took the name
+// meanwhile), with the source's modification time and (on
 // POSIX systems) its permission bits masked by the umask; holes stay holes on POSIX
 // systems. A source that changes while it is copied is copied once more, then given up.
 FileCopyResult WriteOpenedFile(FileHandle input, FileStatus source, FolderHandle folder, const std::string& name,

@@ -156,7 +156,7 @@ bool SameSizeAndTime(const struct stat& a, const struct stat& b)
     return a.st_size == b.st_size && SameTime(ModificationTime(a), ModificationTime(b));
 }
 
-TargetLook LookAtTarget(int folderFd, const std::string& name, const struct stat& source)
+TargetLook LookAtTarget(int folderFd, const std::string& name, const struct stat& source, bool coarseTimes)
 {
     struct stat target {};
     if (::fstatat(folderFd, name.c_str(), &target, AT_SYMLINK_NOFOLLOW) != 0)
@@ -172,8 +172,10 @@ TargetLook LookAtTarget(int folderFd, const std::string& name, const struct stat
         return {TargetKind::Differs};
     if (target.st_dev == source.st_dev && target.st_ino == source.st_ino)
         return {TargetKind::SameFile};
-    const bool upToDate = target.st_size == source.st_size && StoredTimeMatches(Nanoseconds(ModificationTime(source)),
-                                                                                Nanoseconds(ModificationTime(target)));
+    const int64_t sourceTime = Nanoseconds(ModificationTime(source));
+    const int64_t targetTime = Nanoseconds(ModificationTime(target));
+    const bool upToDate = target.st_size == source.st_size &&
+                          (coarseTimes ? StoredTimeMatches(sourceTime, targetTime) : sourceTime == targetTime);
     return {upToDate ? TargetKind::Unchanged : TargetKind::Differs};
 }
 
@@ -207,6 +209,8 @@ FileCopyResult WriteOpenedFile(int sourceFd, struct stat source, int folderFd, c
         if (::futimens(pending.Fd(), times) != 0)
             return FailureAtTarget(errno);
         error = pending.Publish(name, replace);
+        if (error != 0 && !replace && IsNameTaken(error))
+            return {FileCopyStatus::Failed, kNameTakenMeanwhile, true};
         if (error != 0)
             return FailureAtTarget(error);
         return {FileCopyStatus::Copied, {}};

@@ -77,7 +77,7 @@ bool SameSizeAndTime(const FileStatus& a, const FileStatus& b)
     return a.size == b.size && a.modificationTime == b.modificationTime;
 }
 
-TargetLook LookAtTarget(FolderHandle folder, const std::string& name, const FileStatus& source)
+TargetLook LookAtTarget(FolderHandle folder, const std::string& name, const FileStatus& source, bool coarseTimes)
 {
     // The attributes of the name itself, a junction or a symbolic link not followed, in
     // one call without opening anything: what keeps an update run cheap.
@@ -103,9 +103,10 @@ TargetLook LookAtTarget(FolderHandle folder, const std::string& name, const File
     status.size = (static_cast<uint64_t>(target.nFileSizeHigh) << 32) | target.nFileSizeLow;
     status.modificationTime = FromFileTime(target.ftLastWriteTime);
     // The source itself has its own size and time, and is left alone as unchanged.
-    const bool upToDate =
-        status.size == source.size && StoredTimeMatches(static_cast<int64_t>(source.modificationTime) * 100,
-                                                        static_cast<int64_t>(status.modificationTime) * 100);
+    const auto sourceTime = static_cast<int64_t>(source.modificationTime) * 100;
+    const auto targetTime = static_cast<int64_t>(status.modificationTime) * 100;
+    const bool upToDate = status.size == source.size &&
+                          (coarseTimes ? StoredTimeMatches(sourceTime, targetTime) : sourceTime == targetTime);
     return {upToDate ? TargetKind::Unchanged : TargetKind::Differs};
 }
 
@@ -140,6 +141,8 @@ FileCopyResult WriteOpenedFile(FileHandle input, FileStatus source, FolderHandle
         if (!::SetFileTime(pending.Fd(), nullptr, &accessed, &modified))
             return FailureAtTarget(LastError());
         error = pending.Publish(name, replace);
+        if (error != 0 && !replace && IsNameTaken(error))
+            return {FileCopyStatus::Failed, kNameTakenMeanwhile, true};
         if (error != 0)
             return FailureAtTarget(error);
         return {FileCopyStatus::Copied, {}};

@@ -2,8 +2,10 @@
 
 #include "platform/file_system.h"
 
+#include <functional>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace tarnwick {
 
@@ -23,10 +25,10 @@ public:
 
     FileHandle Fd() const { return fd_.get(); }
 
-    // Closes the file (which must be complete) and gives it name. Something already at
-    // name is replaced only when replace is set; a file that appeared there after the
-    // caller looked is then replaced all the same, never written through. 0 or the
-    // system's code.
+    // Closes the file (which must be complete) and gives it name. Something at name is
+    // replaced, never written through, only when replace is set; otherwise a file that
+    // took the name after the caller looked stays, and the call fails with the system's
+    // "exists" code. 0 or the system's code.
     int Publish(const std::string& name, bool replace);
 
 private:
@@ -46,7 +48,10 @@ private:
 };
 
 // Removes the temporary files that runs killed part-way left in the folder; a file that
-// a copy still running is writing is held by it and stays.
-void RemoveStaleTemporaries(FolderHandle folder);
+// a copy still running is writing is held by it and stays, and so does one for which
+// keep(name) is true. Returns the names of files that look like such leftovers but
+// cannot be proved to be ones, where the file system keeps no marks, which stay.
+std::vector<std::string> RemoveStaleTemporaries(FolderHandle folder,
+                                                const std::function<bool(const std::string&)>& keep);
 
 } // namespace tarnwick

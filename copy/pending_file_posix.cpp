@@ -19,18 +19,38 @@ namespace {
 
 #if defined(__linux__)
 // The mark a temporary file carries while it is being written, so that a later run can
-// tell a file a killed run left from a user's file that merely has such a name. Where
-// the file system keeps no such marks, nothing is ever removed.
+// tell a file a killed run left from a user's file that merely has such a name. It holds
+// the file's own device and number: a copy of the file made with its attributes (cp -a,
+// rsync -X) is another file, whose mark proves nothing. Where the file system keeps no
+// such marks, nothing is ever removed.
 constexpr const char* kPendingMark = "user.tarnwick.pending";
 
-bool Mark(int fd) { return ::fsetxattr(fd, kPendingMark, "1", 1, 0) == 0; }
+std::string MarkFor(const struct stat& info) { return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino); }
+
+bool Mark(int fd)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return false;
+    const std::string mark = MarkFor(info);
+    return ::fsetxattr(fd, kPendingMark, mark.data(), mark.size(), 0) == 0;
+}
 
 void Unmark(int fd) { ::fremovexattr(fd, kPendingMark); }
 
-bool IsMarked(int fd)
+// Whether the file system can hold a mark at all: one that cannot (FAT and exFAT through
+// FUSE) says so when asked for any.
+bool KeepsMarks(int fd)
 {
-    char value[2] = {};
-    return ::fgetxattr(fd, kPendingMark, value, sizeof value) == 1 && value[0] == '1';
+    char value[64];
+    return ::fgetxattr(fd, kPendingMark, value, sizeof value) >= 0 || (errno != ENOTSUP && errno != EOPNOTSUPP);
+}
+
+bool IsMarked(int fd, const struct stat& info)
+{
+    char value[64] = {};
+    const ssize_t length = ::fgetxattr(fd, kPendingMark, value, sizeof value);
+    return length > 0 && std::string_view(value, static_cast<size_t>(length)) == MarkFor(info);
 }
 
 // A file made with O_TMPFILE gets a name through its /proc link; without /proc mounted
@@ -49,13 +69,14 @@ int LinkUnnamed(int fd, int folderFd, const std::string& name)
 #else
 bool Mark(int) { return false; }
 void Unmark(int) {}
-bool IsMarked(int) { return false; }
+bool KeepsMarks(int) { return false; }
+bool IsMarked(int, const struct stat&) { return false; }
 #endif
 
-// A new name for a complete file, refusing to replace anything: renameat2 where the file
-// system offers it, a hard link and an unlink where it does not. FAT and exFAT have
-// neither: there the name is looked at first, and a file that appears in between is
-// replaced, as a rename over it would.
+// A new name for a complete file, refusing to replace anything (EEXIST): renameat2 where
+// the file system offers it, a hard link and an unlink where it does not. FAT and exFAT
+// have neither: there the name is looked at first, and only a file that appears in the
+// moment between the look and the rename is replaced.
 int RenameNoReplace(int folderFd, const std::string& from, const std::string& to)
 {
     const bool forced = ForcedFileSystemFallbacks().noLinkOrExchange;
@@ -136,14 +157,9 @@ int PendingFile::PublishNamed(const std::string& name, bool replace)
     // The file stays open, and so locked, until it has its name: a run beside us that
     // clears stale temporaries must not take it for one in between.
     Unmark(fd_.get());
-    int error = 0;
-    if (!replace) {
-        error = RenameNoReplace(folderFd_, temporaryName_, name);
-        if (error == EEXIST)
-            replace = true;
-    }
-    if (replace)
-        error = ::renameat(folderFd_, temporaryName_.c_str(), folderFd_, name.c_str()) == 0 ? 0 : errno;
+    const int error = replace
+                          ? (::renameat(folderFd_, temporaryName_.c_str(), folderFd_, name.c_str()) == 0 ? 0 : errno)
+                          : RenameNoReplace(folderFd_, temporaryName_, name);
     published_ = error == 0;
     fd_.Close();
     return error;
@@ -154,14 +170,12 @@ int PendingFile::PublishUnnamed(const std::string& name, bool replace)
 #if defined(__linux__)
     // The data is all written by now; on the local file systems that make unnamed files a
     // close has nothing left to report, so it comes after the name is given.
-    if (!replace) {
-        const int error =
-            ForcedFileSystemFallbacks().noLinkOrExchange ? EEXIST : LinkUnnamed(fd_.get(), folderFd_, name);
-        if (error != EEXIST) {
-            published_ = error == 0;
-            fd_.Close();
-            return error;
-        }
+    if (!replace && !ForcedFileSystemFallbacks().noLinkOrExchange) {
+        // A name taken since the target was looked at stays with whoever took it.
+        const int error = LinkUnnamed(fd_.get(), folderFd_, name);
+        published_ = error == 0;
+        fd_.Close();
+        return error;
     }
     // A rename is the only way to replace whole: the file gets a temporary name first,
     // marked and locked so that a run beside us leaves it alone until the rename, and a
@@ -179,7 +193,8 @@ int PendingFile::PublishUnnamed(const std::string& name, bool replace)
     }
     if (marked)
         Unmark(fd_.get());
-    error = ::renameat(folderFd_, temporaryName_.c_str(), folderFd_, name.c_str()) == 0 ? 0 : errno;
+    error = replace ? (::renameat(folderFd_, temporaryName_.c_str(), folderFd_, name.c_str()) == 0 ? 0 : errno)
+                    : RenameNoReplace(folderFd_, temporaryName_, name);
     published_ = error == 0;
     fd_.Close();
     return error;
@@ -190,18 +205,20 @@ int PendingFile::PublishUnnamed(const std::string& name, bool replace)
 #endif
 }
 
-void RemoveStaleTemporaries(FolderHandle folderFd)
+std::vector<std::string> RemoveStaleTemporaries(FolderHandle folderFd,
+                                                const std::function<bool(const std::string&)>& keep)
 {
+    std::vector<std::string> unproved;
     const int listFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listFd < 0)
-        return;
+        return unproved;
     DIR* listing = ::fdopendir(listFd);
     if (listing == nullptr) {
         ::close(listFd);
-        return;
+        return unproved;
     }
     while (const dirent* entry = ::readdir(listing)) {
-        if (entry->d_name[0] != '.' || !IsTemporaryName(entry->d_name))
+        if (entry->d_name[0] != '.' || !IsTemporaryName(entry->d_name) || keep(entry->d_name))
             continue;
         UniqueFd file(::openat(folderFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         struct stat info {};
@@ -209,7 +226,12 @@ void RemoveStaleTemporaries(FolderHandle folderFd)
             continue;
         // Only a file that carries our mark was made by us; locked, a copy beside us is
         // still writing it. Otherwise its writer is gone.
-        if (!IsMarked(file.get()) || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0)
+        if (!IsMarked(file.get(), info)) {
+            if (!KeepsMarks(file.get()))
+                unproved.emplace_back(entry->d_name);
+            continue;
+        }
+        if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0)
             continue;
         // The name may have been taken by another file since it was opened.
         struct stat named {};
@@ -218,6 +240,7 @@ void RemoveStaleTemporaries(FolderHandle folderFd)
             ::unlinkat(folderFd, entry->d_name, 0);
     }
     ::closedir(listing);
+    return unproved;
 }
 
 } // namespace tarnwick

@@ -42,28 +42,35 @@ int PendingFile::Publish(const std::string& name, bool replace)
     const std::wstring target = PathIn(folder_, name);
     // Write-through: the name is not given before the data is on the disk.
     DWORD flags = MOVEFILE_WRITE_THROUGH;
-    if (!replace) {
-        // Without MOVEFILE_REPLACE_EXISTING the move fails where anything has the name.
-        if (::MoveFileExW(temporaryPath_.c_str(), target.c_str(), flags)) {
-            published_ = true;
-            return 0;
-        }
-        const DWORD error = ::GetLastError();
-        if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS)
-            return static_cast<int>(error);
-    }
-    // Replaces a file or a link by the name itself, never writing through either.
-    flags |= MOVEFILE_REPLACE_EXISTING;
+    // Without MOVEFILE_REPLACE_EXISTING the move fails where anything has the name: a
+    // file that took it since the caller looked stays. With it, a file or a link is
+    // replaced by the name itself, never written through.
+    if (replace)
+        flags |= MOVEFILE_REPLACE_EXISTING;
     if (!::MoveFileExW(temporaryPath_.c_str(), target.c_str(), flags))
         return static_cast<int>(::GetLastError());
     published_ = true;
     return 0;
 }
 
-void RemoveStaleTemporaries(FolderHandle)
+std::vector<std::string> RemoveStaleTemporaries(FolderHandle folder,
+                                                const std::function<bool(const std::string&)>& keep)
 {
     // Nothing here can prove that a file named like a temporary was made by us and not
-    // by a user, so nothing is removed: a run killed part-way may leave one behind.
+    // by a user, so nothing is removed: a run killed part-way may leave one behind, and
+    // the names of such files are told.
+    std::vector<std::string> unproved;
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileW((folder->path + L"\\.tarnwick-*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return unproved;
+    do {
+        const std::string name = NarrowText(found.cFileName);
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && IsTemporaryName(name) && !keep(name))
+            unproved.push_back(name);
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    return unproved;
 }
 
 } // namespace tarnwick

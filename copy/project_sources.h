@@ -6,25 +6,35 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace tarnwick {
 
-// The files behind every node of the project, by identity: the name as found (letter
-// case included) and, for a symbolic link, both the link and what it leads to. A copy
-// may never replace one of them, wherever the chosen folder lies. Gathered at the first
-// question only, as a copy that replaces nothing never asks.
+// The files behind every node of the project, with every symbolic link on their way: the
+// name as found (letter case included), each link of a chain, a link to a folder on the
+// path, and the file they lead to. Replacing any of them changes what the project reads,
+// so a copy never does, wherever the chosen folder lies. Each is known by identity and by
+// its real path with letter case folded, as some file systems (exFAT through FUSE) give
+// one file another number for each case of its name and new numbers once the kernel
+// forgets it. Gathered at the first question only, as a copy that replaces nothing never
+// asks.
 class ProjectSources {
 public:
     using Resolve = std::function<std::string(const std::string&)>;
 
     ProjectSources(const ComponentTree& tree, Resolve resolve) : tree_(tree), resolve_(std::move(resolve)) {}
 
-    // Whether name in folder, not followed if it is a link, is one of the sources.
-    bool HoldsTarget(FolderHandle folder, const std::string& name);
+    // Whether the entry at realPath (the real path of its folder, and its name), which a
+    // look that follows no link found as identity, is one of them.
+    bool Holds(const std::string& realPath, const FileIdentity& identity);
 
 private:
     void Gather();
+    void Note(const std::string& realPath, const FileStatus& own);
+    std::string RealPathNoting(const std::string& path, int linksFollowed);
+    std::string RealFolderNoting(const std::string& folder, int linksFollowed);
+    std::string Step(const std::string& folder, const std::string& name, int linksFollowed);
 
     struct IdentityHash {
         size_t operator()(const FileIdentity& id) const
@@ -35,7 +45,14 @@ private:
     const ComponentTree& tree_;
     Resolve resolve_;
     std::once_flag gathered_;
-    std::unordered_set<FileIdentity, IdentityHash> sources_;
+    std::unordered_set<FileIdentity, IdentityHash> identities_;
+    std::unordered_set<std::string> foldedPaths_;
+    // Folders as written, by their real paths, as most sources share their folder.
+    std::unordered_map<std::string, std::string> realFolders_;
 };
+
+// path with letter case folded, for comparing real paths where a file system may ignore
+// case.
+std::string FoldedPath(const std::string& path);
 
 } // namespace tarnwick

@@ -86,6 +86,12 @@ int StatusOfLink(const std::string& path, FileStatus& info);
 // The status of name in folder; a link is looked at itself, not followed.
 int StatusAt(FolderHandle folder, const std::string& name, FileStatus& info);
 
+// The status of an open file.
+int StatusOfFile(FileHandle file, FileStatus& info);
+
+// 0 when new files can be made in folder, else the system's error code.
+int WritableFolderErrorAt(FolderHandle folder);
+
 bool IsRegularFile(const FileStatus& info);
 bool IsSymbolicLink(const FileStatus& info); // a junction too, on Windows
 bool IsFolder(const FileStatus& info);
@@ -94,6 +100,9 @@ FileIdentity IdentityOf(const FileStatus& info);
 
 // Whether an error code says that the file or a folder on its way does not exist.
 bool IsNotFound(int error);
+
+// Whether an error code says that something has the name already.
+bool IsNameTaken(int error);
 
 // The system's text for one of its error codes (an errno value, or on Windows a
 // GetLastError value).
@@ -121,11 +130,19 @@ std::string RealPathOf(FileHandle file);
 // system's error code.
 int IdentityAt(FolderHandle folder, const std::string& name, FileIdentity& identity);
 
-// Whether the file system that holds folder (or the nearest folder above it that exists)
-// ignores letter case, as FAT, exFAT and Windows' own do. Told from a name listed there
-// that is found in other case too, or where the folder lists no such name, from the
-// kind of file system; false when it cannot be told.
-bool IgnoresLetterCase(const std::string& folder);
+// What the file system that holds a folder keeps of names and times.
+struct FileSystemTraits {
+    bool ignoresLetterCase = false; // as FAT, exFAT and Windows' own do
+    bool coarseTimes = false;       // modification times kept in steps (FAT's 2 s, exFAT's 10 ms or 1 s)
+};
+
+// The traits of the file system that holds folder, or the nearest folder above it that
+// exists. Letter case is told from a name listed there (or further up on the same file
+// system) that is found in other case too; where no folder there lists such a name, and
+// for the times, from the kind of file system. Neither is set when it cannot be told.
+FileSystemTraits TraitsOf(const std::string& folder);
+
+inline bool IgnoresLetterCase(const std::string& folder) { return TraitsOf(folder).ignoresLetterCase; }
 
 // Whether folder lists an entry by exactly this name, letter case included.
 bool HasEntryNamed(FolderHandle folder, const std::string& name);
@@ -136,6 +153,7 @@ struct FileSystemFallbacks {
     bool noOpenBeneath = false;    // folders reached one level at a time
     bool noUnnamedFiles = false;   // files written under a temporary name
     bool noLinkOrExchange = false; // no renameat2 and no hard links, as on FAT and exFAT
+    bool noOpenFilePaths = false;  // no /proc: an open file's real path cannot be asked
 };
 void ForceFileSystemFallbacks(const FileSystemFallbacks& fallbacks);
 const FileSystemFallbacks& ForcedFileSystemFallbacks();

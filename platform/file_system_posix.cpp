@@ -6,6 +6,9 @@
 #include <climits>
 #include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <system_error>
 #include <vector>
 #if defined(__linux__)
@@ -30,6 +33,10 @@ int StatusAt(FolderHandle folder, const std::string& name, FileStatus& info)
     return ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
 }
 
+int StatusOfFile(int file, FileStatus& info) { return ::fstat(file, &info) == 0 ? 0 : errno; }
+
+int WritableFolderErrorAt(int folder) { return ::faccessat(folder, ".", W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno; }
+
 bool IsRegularFile(const FileStatus& info) { return S_ISREG(info.st_mode); }
 
 bool IsSymbolicLink(const FileStatus& info) { return S_ISLNK(info.st_mode); }
@@ -44,6 +51,8 @@ FileIdentity IdentityOf(const FileStatus& info)
 }
 
 bool IsNotFound(int error) { return error == ENOENT; }
+
+bool IsNameTaken(int error) { return error == EEXIST; }
 
 std::string ErrorText(int error) { return std::generic_category().message(error); }
 
@@ -60,6 +69,8 @@ int OpenForReading(const std::string& path, UniqueFile& file)
 std::string RealPathOf(int file)
 {
 #if defined(__linux__)
+    if (ForcedFileSystemFallbacks().noOpenFilePaths)
+        return {};
     const std::string self = "/proc/self/fd/" + std::to_string(file);
     std::string path(PATH_MAX, '\0');
     const ssize_t length = ::readlink(self.c_str(), path.data(), path.size());
@@ -105,7 +116,145 @@ bool HasEntryNamed(int folder, const std::string& name)
     return found;
 }
 
-bool IgnoresLetterCase(const std::string& folder)
+namespace {
+
+std::string SwappedCase(std::string name)
+{
+    for (char& ch : name)
+        ch = ch >= 'a' && ch <= 'z'   ? static_cast<char>(ch - 32)
+             : ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + 32)
+                                      : ch;
+    return name;
+}
+
+// Whether the file system of level answers a name listed there in other case: true or
+// false once a folder on it (level, or one above on the same file system) lists a name
+// with letters whose other case it does not list as well; nothing where none does.
+std::optional<bool> LetterCaseIgnoredBelow(std::filesystem::path level)
+{
+    namespace fs = std::filesystem;
+    struct stat first {};
+    if (::stat(level.c_str(), &first) != 0)
+        return std::nullopt;
+    for (int depth = 0; depth < 64; ++depth) {
+        std::error_code ec;
+        std::vector<std::string> names;
+        for (fs::directory_iterator entry(level, ec), end; !ec && entry != end && names.size() < 4096;
+             entry.increment(ec))
+            names.push_back(entry->path().filename().string());
+        for (const std::string& name : names) {
+            const std::string swapped = SwappedCase(name);
+            if (swapped == name || std::find(names.begin(), names.end(), swapped) != names.end())
+                continue;
+            struct stat info {};
+            return ::lstat((level / swapped).c_str(), &info) == 0;
+        }
+        if (!level.has_relative_path())
+            break;
+        fs::path parent = level.parent_path();
+        struct stat above {};
+        if (::stat(parent.c_str(), &above) != 0 || above.st_dev != first.st_dev)
+            break; // a mount point: the file system ends here
+        level = std::move(parent);
+    }
+    return std::nullopt;
+}
+
+#if defined(__linux__)
+// The type and source of the mount that holds realPath, from the mount table.
+struct MountEntry {
+    std::string type;
+    std::string source;
+};
+
+std::string UnescapedMountText(std::string_view text)
+{
+    std::string plain;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 3 < text.size()) {
+            plain.push_back(
+                static_cast<char>((text[i + 1] - '0') * 64 + (text[i + 2] - '0') * 8 + (text[i + 3] - '0')));
+            i += 3;
+        } else {
+            plain.push_back(text[i]);
+        }
+    }
+    return plain;
+}
+
+std::optional<MountEntry> MountHolding(const std::string& realPath)
+{
+    std::ifstream table("/proc/self/mountinfo");
+    std::optional<MountEntry> best;
+    size_t bestLength = 0;
+    for (std::string line; std::getline(table, line);) {
+        // id parent major:minor root point options [optional...] - type source super-options
+        std::istringstream fields(line);
+        std::string id, parent, device, root, point, options, field;
+        fields >> id >> parent >> device >> root >> point >> options;
+        while (fields >> field && field != "-") {
+        }
+        MountEntry entry;
+        fields >> entry.type >> entry.source;
+        point = UnescapedMountText(point);
+        const bool holds = realPath == point || point == "/" ||
+                           (realPath.size() > point.size() && realPath.compare(0, point.size(), point) == 0 &&
+                            realPath[point.size()] == '/');
+        if (holds && point.size() >= bestLength) {
+            bestLength = point.size();
+            entry.source = UnescapedMountText(entry.source);
+            best = std::move(entry);
+        }
+    }
+    return best;
+}
+
+// What the boot sector of a FAT, exFAT or NTFS volume says it is; empty for anything
+// else or where the device cannot be read.
+std::string VolumeSignature(const std::string& device)
+{
+    const UniqueFd fd(::open(device.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    char sector[512] = {};
+    if (!fd || ::pread(fd.get(), sector, sizeof sector, 0) != static_cast<ssize_t>(sizeof sector))
+        return {};
+    const std::string_view text(sector, sizeof sector);
+    if (text.substr(3, 8) == "EXFAT   ")
+        return "exfat";
+    if (text.substr(3, 8) == "NTFS    ")
+        return "ntfs";
+    if (text.substr(54, 3) == "FAT" || text.substr(82, 5) == "FAT32")
+        return "fat";
+    return {};
+}
+
+// FAT and exFAT ignore letter case and keep coarse times, whether the kernel or a FUSE
+// program serves them.
+bool IsFatKind(const std::string& folder)
+{
+    struct statfs kind {};
+    if (::statfs(folder.c_str(), &kind) != 0)
+        return false;
+    constexpr long kMsdos = 0x4d44;
+    constexpr long kExfat = 0x2011BAB0;
+    constexpr long kFuse = 0x65735546;
+    if (kind.f_type == kMsdos || kind.f_type == kExfat)
+        return true;
+    if (kind.f_type != kFuse)
+        return false;
+    const std::optional<MountEntry> mount = MountHolding(RealPath(folder));
+    if (!mount)
+        return false;
+    if (mount->type == "fuseblk") {
+        const std::string signature = VolumeSignature(mount->source);
+        return signature == "exfat" || signature == "fat";
+    }
+    return mount->type.find("fat") != std::string::npos;
+}
+#endif
+
+} // namespace
+
+FileSystemTraits TraitsOf(const std::string& folder)
 {
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -115,33 +264,13 @@ bool IgnoresLetterCase(const std::string& folder)
         ec.clear();
     }
     if (ec)
-        return false;
-    const auto swapCase = [](std::string name) {
-        for (char& ch : name)
-            ch = ch >= 'a' && ch <= 'z'   ? static_cast<char>(ch - 32)
-                 : ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + 32)
-                                          : ch;
-        return name;
-    };
-    std::vector<std::string> names;
-    for (fs::directory_iterator entry(level, ec), end; !ec && entry != end && names.size() < 4096; entry.increment(ec))
-        names.push_back(entry->path().filename().string());
-    for (const std::string& name : names) {
-        const std::string swapped = swapCase(name);
-        if (swapped == name || std::find(names.begin(), names.end(), swapped) != names.end())
-            continue;
-        FileStatus info{};
-        return StatusOfLink((level / swapped).string(), info) == 0;
-    }
+        return {};
+    FileSystemTraits traits;
 #if defined(__linux__)
-    // Nothing there to ask: the kernel's own FAT and exFAT say who they are.
-    struct statfs kind {};
-    constexpr long kMsdos = 0x4d44;
-    constexpr long kExfat = 0x2011BAB0;
-    return ::statfs(level.c_str(), &kind) == 0 && (kind.f_type == kMsdos || kind.f_type == kExfat);
-#else
-    return false;
+    traits.coarseTimes = IsFatKind(level.string());
 #endif
+    traits.ignoresLetterCase = LetterCaseIgnoredBelow(level).value_or(traits.coarseTimes);
+    return traits;
 }
 
 namespace {

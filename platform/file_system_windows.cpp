@@ -3,6 +3,8 @@
 #include "platform/native_paths.h"
 #include "platform/windows_calls.h"
 
+#include <string_view>
+
 namespace tarnwick {
 
 UniqueHandle::UniqueHandle(void* handle) : handle_(handle == INVALID_HANDLE_VALUE ? nullptr : handle) {}
@@ -87,6 +89,17 @@ std::string ErrorText(int error)
     return result;
 }
 
+int StatusOfFile(FileHandle file, FileStatus& info) { return StatusOfHandle(file, info); }
+
+int WritableFolderErrorAt(FolderHandle)
+{
+    // Only writing tells, under Windows' access lists: a dry run takes the folder as
+    // writable, and the copy says why where it is not.
+    return 0;
+}
+
+bool IsNameTaken(int error) { return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS; }
+
 std::filesystem::path FileSystemPath(const std::string& path) { return std::filesystem::path(WideText(path)); }
 
 std::string PathText(const std::filesystem::path& path) { return NarrowText(path.native()); }
@@ -130,11 +143,21 @@ bool HasEntryNamed(FolderHandle folder, const std::string& name)
     return NarrowText(entry.cFileName) == name;
 }
 
-bool IgnoresLetterCase(const std::string&)
+FileSystemTraits TraitsOf(const std::string& folder)
 {
     // Windows' file systems ignore letter case unless a folder is set to heed it, which
-    // is rare enough that a dry run takes the common case.
-    return true;
+    // is rare enough that a copy takes the common case. FAT and exFAT keep coarse times.
+    FileSystemTraits traits;
+    traits.ignoresLetterCase = true;
+    const std::wstring path = WidePath(folder);
+    std::wstring volume(path.size() + 2, L'\0');
+    wchar_t kind[MAX_PATH + 1] = {};
+    if (::GetVolumePathNameW(path.c_str(), volume.data(), static_cast<DWORD>(volume.size())) &&
+        ::GetVolumeInformationW(volume.c_str(), nullptr, 0, nullptr, nullptr, nullptr, kind, MAX_PATH + 1)) {
+        const std::wstring_view name(kind);
+        traits.coarseTimes = name == L"FAT" || name == L"FAT32" || name == L"exFAT";
+    }
+    return traits;
 }
 
 namespace {

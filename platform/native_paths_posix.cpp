@@ -49,8 +49,8 @@ std::FILE* CreateForWriting(const std::string& path) { return std::fopen(path.c_
 
 std::string RealPath(const std::string& path)
 {
-    std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.empty() ? "." : TextualPath(path).c_str(), nullptr),
-                                                     &std::free);
+    std::unique_ptr<char, decltype(&std::free)> real(
+        ::realpath(path.empty() ? "." : TextualPath(path).c_str(), nullptr), &std::free);
     return real ? std::string(real.get()) : std::string();
 }
 

@@ -41,8 +41,8 @@ bool NarrowTextExactly(std::wstring_view text, std::string& narrow)
     BOOL replaced = FALSE;
     BOOL* askReplaced = utf8 ? nullptr : &replaced;
     const int size = static_cast<int>(text.size());
-    narrow.resize(static_cast<size_t>(
-        ::WideCharToMultiByte(CP_ACP, flags, text.data(), size, nullptr, 0, nullptr, askReplaced)));
+    narrow.resize(
+        static_cast<size_t>(::WideCharToMultiByte(CP_ACP, flags, text.data(), size, nullptr, 0, nullptr, askReplaced)));
     replaced = FALSE;
     ::WideCharToMultiByte(CP_ACP, flags, text.data(), size, narrow.data(), static_cast<int>(narrow.size()), nullptr,
                           askReplaced);

@@ -1,8 +1,8 @@
 #include "copy/copy_checked.h"
 #include "copy/copy_plan.h"
 #include "copy/file_copy.h"
-#include "platform/file_system.h"
 #include "copy_situations.h"
+#include "platform/file_system.h"
 #include "test_files.h"
 #include "tree/check_propagation.h"
 
@@ -13,6 +13,12 @@
 #include <map>
 
 #ifndef _WIN32
+#include "platform/unique_fd.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -135,6 +141,81 @@ TEST(PlanCopyTest, TellsProgressPerFileAndStopsBetweenFiles)
     ASSERT_EQ(looked.size(), 3u);
     for (size_t i = 0; i < plan.size(); ++i)
         EXPECT_EQ(plan[i].source, looked[i]);
+}
+
+#ifndef _WIN32
+// Makes folder one where nothing can be made, for root too (immutable) where the system
+// allows it, and undoes that when it goes.
+class UnwritableFolder {
+public:
+    explicit UnwritableFolder(const std::string& folder) : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY))
+    {
+        int flags = 0;
+        if (::geteuid() != 0) {
+            made_ = ::chmod(folder.c_str(), 0555) == 0;
+            folder_ = folder;
+        } else if (fd_ && ::ioctl(fd_.get(), FS_IOC_GETFLAGS, &flags) == 0) {
+            flags |= FS_IMMUTABLE_FL;
+            made_ = immutable_ = ::ioctl(fd_.get(), FS_IOC_SETFLAGS, &flags) == 0;
+        }
+    }
+    ~UnwritableFolder()
+    {
+        int flags = 0;
+        if (immutable_ && ::ioctl(fd_.get(), FS_IOC_GETFLAGS, &flags) == 0) {
+            flags &= ~FS_IMMUTABLE_FL;
+            ::ioctl(fd_.get(), FS_IOC_SETFLAGS, &flags);
+        }
+        if (!folder_.empty())
+            ::chmod(folder_.c_str(), 0755);
+    }
+    bool Made() const { return made_; }
+
+private:
+    UniqueFd fd_;
+    std::string folder_;
+    bool made_ = false;
+    bool immutable_ = false;
+};
+
+TEST(PlanCopyTest, AFolderBelowDestThatCannotBeWrittenFailsItsFilesAsTheCopyDoes)
+{
+    test::TempFolder folder;
+    test::WriteProject(folder, "P/p.veb", {{"A", "src", {"a.c"}}, {"B", "src\\deeper", {"b.c"}}});
+    folder.Write("P/src/a.c", "a");
+    folder.Write("P/src/deeper/b.c", "b");
+    fs::create_directories(folder.path() / "out/src");
+    const UnwritableFolder locked(folder.text() + "out/src");
+    if (!locked.Made())
+        GTEST_SKIP() << "the temporary folder cannot be made unwritable here";
+    ComponentTree tree = test::Open(folder.text() + "P/p.veb").tree;
+    MouseFlip(tree, tree.GetFirstNode());
+    std::map<std::string, std::string> planned;
+    for (const PlannedCopy& copy : PlanCopy(tree, folder.text() + "out"))
+        planned[test::RelativeTo(folder, copy.source)] = std::string(ActionName(copy.action)) + " " + copy.reason;
+    std::map<std::string, std::string> copied;
+    CopyOptions options;
+    options.notCopied = [&](const PlannedCopy& file) {
+        copied[test::RelativeTo(folder, file.source)] = std::string(ActionName(file.action)) + " " + file.reason;
+    };
+    CopyCheckedFiles(
+        tree, folder.text() + "out", [](std::string_view) {}, options);
+    EXPECT_NE(planned["P/src/a.c"].find("failed "), std::string::npos) << planned["P/src/a.c"];
+    EXPECT_NE(planned["P/src/deeper/b.c"].find("failed "), std::string::npos) << planned["P/src/deeper/b.c"];
+    EXPECT_EQ(copied["P/src/a.c"], planned["P/src/a.c"]);
+    EXPECT_EQ(copied["P/src/deeper/b.c"], planned["P/src/deeper/b.c"]);
+    EXPECT_EQ(planned["P/p.veb"], "new ");
+}
+#endif
+
+TEST(PlanCopyTest, ALinkThatLeadsNowhereWhereDestWouldBeMadeIsAProblem)
+{
+    TARNWICK_SKIP_WITHOUT_SYMLINKS();
+    test::TempFolder folder;
+    fs::create_directory_symlink(folder.path() / "gone", folder.path() / "dangling");
+    EXPECT_NE(DestinationProblem(folder.text() + "dangling/out"), "");
+    EXPECT_NE(DestinationProblem(folder.text() + "dangling"), "");
+    EXPECT_EQ(DestinationProblem(folder.text() + "fresh/out"), "");
 }
 
 TEST(LetterCaseTest, TheTemporaryFolderIsToldAsItsSystemTreatsCase)

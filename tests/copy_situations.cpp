@@ -160,6 +160,57 @@ const std::vector<Situation> kSituations = {
      true,
      {{"P/src/secret.h", "refused"}},
      {}},
+    {"a link in the middle of a source's chain is part of that source",
+     [](const TempFolder& folder) {
+         WriteProject(folder, "P/p.veb", {{"A", "src", {"a.c"}}, {"B", "", {"b.c"}}});
+         folder.Write("P/src/c.c", "c's");
+         fs::create_symlink("b.c", folder.path() / "P/src/a.c");
+         fs::create_symlink("c.c", folder.path() / "P/src/b.c");
+         folder.Write("P/b.c", "B's, longer");
+     },
+     "P/p.veb",
+     "P/src",
+     false,
+     {{"P/src/a.c", "new"}, {"P//b.c", "refused"}},
+     {{"P/src/a.c", "c's"}, {"P/src/src/a.c", "c's"}}},
+    {"a link to a folder on the way to sources is part of them",
+     [](const TempFolder& folder) {
+         WriteProject(folder, "fw/p.veb", {{"A", "lib", {"x.c"}}, {"B", "fw", {"lib"}}});
+         folder.Write("fw/real/x.c", "x's");
+         fs::create_directory_symlink("real", folder.path() / "fw/lib");
+         folder.Write("fw/fw/lib", "a file named like the link");
+     },
+     "fw/p.veb",
+     "",
+     false,
+     {{"fw/lib/x.c", "new"}, {"fw/fw/lib", "refused"}},
+     {{"fw/lib/x.c", "x's"}, {"lib/x.c", "x's"}}},
+    {"a destination above the project never replaces a file in the project's folder",
+     [](const TempFolder& folder) {
+         WriteProject(folder, "fw/p.veb", {{"A", "fw", {"notes.txt"}}, {"B", "src", {"a.c"}}});
+         folder.Write("fw/fw/notes.txt", "the component's notes");
+         folder.Write("fw/notes.txt", "the user's own notes, not a source");
+         folder.Write("fw/src/a.c", "a");
+     },
+     "fw/p.veb",
+     "",
+     false,
+     {{"fw/fw/notes.txt", "refused"}, {"fw/src/a.c", "new"}},
+     {{"fw/notes.txt", "the user's own notes, not a source"}, {"src/a.c", "a"}}},
+    {"a target a second older than its source, with its size, is out of date where times are fine",
+     [](const TempFolder& folder) {
+         WriteProject(folder, "P/p.veb", {{"A", "src", {"gen.h"}}});
+         folder.Write("P/src/gen.h", "#define BUILD 8");
+         folder.Write("out/src/gen.h", "#define BUILD 7");
+         const auto whole = fs::file_time_type(std::chrono::seconds(1'700'000'001));
+         fs::last_write_time(folder.path() / "P/src/gen.h", whole);
+         fs::last_write_time(folder.path() / "out/src/gen.h", whole - std::chrono::seconds(1));
+     },
+     "P/p.veb",
+     "out",
+     false,
+     {{"P/src/gen.h", "overwrite"}},
+     {{"out/src/gen.h", "#define BUILD 8"}}},
 };
 
 std::string Below(const TempFolder& folder, const std::string& relative)

@@ -39,7 +39,7 @@ protected:
         struct stat info {};
         if (::stat(Source(name).c_str(), &info) != 0)
             return {FileCopyStatus::Failed, "no source"};
-        const TargetLook target = LookAtTarget(out.get(), name, info);
+        const TargetLook target = LookAtTarget(out.get(), name, info, false);
         if (target.kind == TargetKind::SameFile || target.kind == TargetKind::Unchanged)
             return {FileCopyStatus::Unchanged, {}};
         if (target.kind == TargetKind::Folder || target.kind == TargetKind::Unknown)
@@ -83,6 +83,8 @@ protected:
     test::TempFolder folder;
     UniqueFd out;
 };
+
+bool KeepNone(const std::string&) { return false; }
 
 TEST_F(FileCopyTest, TargetTakesTheSourcesTimeAndModeUnderTheUmask)
 {
@@ -226,7 +228,7 @@ TEST_F(FileCopyTest, KilledPartWayLeavesNothingUnderAnyName)
     // Where files are written under a temporary name, the next run's clean-up takes what
     // the killed ones left, as they carry our mark.
     if (ForcedFileSystemFallbacks().noUnnamedFiles)
-        RemoveStaleTemporaries(out.get());
+        RemoveStaleTemporaries(out.get(), KeepNone);
     EXPECT_EQ(OutNames(), std::vector<std::string>{"g.c"}); // no f.c, no temporary file
     EXPECT_EQ(test::ReadText(Target("g.c")), "old");
 }
@@ -268,24 +270,67 @@ TEST_F(FileCopyTest, FailureNeverRemovesWhatAnotherCopyPutUnderTheName)
 
 TEST_F(FileCopyTest, OnlyTemporariesProvedOursGo)
 {
-    // A run killed part-way leaves its temporary with our mark on it; a user's files may
-    // have such names too, and carry no mark.
-    const auto marked = [&](const char* name) {
-        folder.Write(std::string("out/") + name, "x");
-        return ::setxattr(Target(name).c_str(), "user.tarnwick.pending", "1", 1, 0) == 0;
+    // A run killed part-way leaves its temporary with our mark on it, which names the
+    // file's own device and number. A user's files may have such names too, and carry no
+    // mark, or one copied along with the file (cp -a, rsync -X), which names another.
+    const auto markOf = [&](const char* name) {
+        struct stat info {};
+        ::stat(Target(name).c_str(), &info);
+        return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
     };
-    if (!marked(".tarnwick-0123abcd"))
-        GTEST_SKIP() << "the temporary folder's file system keeps no user attributes";
-    ASSERT_TRUE(marked(".tarnwick-89abcdef"));
-    for (const char* name : {".tarnwick-00000000", ".x.c.tarnwick-7", ".tarnwick-notes", "tarnwick-0123abcd", "x.c"})
+    const auto mark = [&](const char* name, const std::string& value) {
+        return ::setxattr(Target(name).c_str(), "user.tarnwick.pending", value.data(), value.size(), 0) == 0;
+    };
+    for (const char* name :
+         {".tarnwick-00000000", ".x.c.tarnwick-7", ".tarnwick-notes", "tarnwick-0123abcd", "x.c", ".tarnwick-0123abcd",
+          ".tarnwick-89abcdef", ".tarnwick-c0b1ed00", ".tarnwick-01d0aa4c", ".tarnwick-50c4ce00"})
         folder.Write(std::string("out/") + name, "a user's");
+    if (!mark(".tarnwick-0123abcd", markOf(".tarnwick-0123abcd")))
+        GTEST_SKIP() << "the temporary folder's file system keeps no user attributes";
+    ASSERT_TRUE(mark(".tarnwick-89abcdef", markOf(".tarnwick-89abcdef")));
+    ASSERT_TRUE(mark(".tarnwick-c0b1ed00", markOf(".tarnwick-0123abcd"))); // copied with its attributes
+    ASSERT_TRUE(mark(".tarnwick-01d0aa4c", "1"));                          // proves nothing
+    ASSERT_TRUE(mark(".tarnwick-50c4ce00", markOf(".tarnwick-50c4ce00"))); // a project's file, as below
     // A run beside us is still writing this one.
     UniqueFd inUse(::open(Target(".tarnwick-89abcdef").c_str(), O_RDONLY));
     ASSERT_EQ(::flock(inUse.get(), LOCK_EX), 0);
 
-    RemoveStaleTemporaries(out.get());
-    EXPECT_EQ(OutNames(), (std::vector<std::string>{".tarnwick-00000000", ".tarnwick-89abcdef", ".tarnwick-notes",
+    const std::vector<std::string> unproved =
+        RemoveStaleTemporaries(out.get(), [](const std::string& name) { return name == ".tarnwick-50c4ce00"; });
+    EXPECT_EQ(OutNames(), (std::vector<std::string>{".tarnwick-00000000", ".tarnwick-01d0aa4c", ".tarnwick-50c4ce00",
+                                                    ".tarnwick-89abcdef", ".tarnwick-c0b1ed00", ".tarnwick-notes",
                                                     ".x.c.tarnwick-7", "tarnwick-0123abcd", "x.c"}));
+    EXPECT_EQ(unproved, std::vector<std::string>{}); // the file system keeps marks: nothing is in doubt
+}
+
+// A user's file saved under a new target's name while the target is being written stays,
+// and the target is told as not copied, on every way a file gets its name.
+TEST_F(FileCopyTest, ANameTakenDuringTheCopyStaysWithItsTaker)
+{
+    const FileSystemFallbacks saved = ForcedFileSystemFallbacks();
+    const FileSystemFallbacks fallbacks[] = {
+        {}, {true, true, false}, {false, true, true}, {false, false, true}, {false, true, false}};
+    for (const FileSystemFallbacks& forced : fallbacks) {
+        ForceFileSystemFallbacks(forced);
+        folder.Write("src/f.c", std::string(1 << 20, 'n'));
+        FileCopyControl control;
+        control.onBytes = [&](uint64_t) {
+            if (!fs::exists(Target()))
+                folder.Write("out/f.c", "the user's");
+        };
+        struct stat info {};
+        ASSERT_EQ(::stat(Source().c_str(), &info), 0);
+        UniqueFile input;
+        ASSERT_EQ(OpenForReading(Source(), input), 0);
+        const FileCopyResult result = WriteOpenedFile(input.get(), info, out.get(), "f.c", false, control);
+        EXPECT_EQ(result.status, FileCopyStatus::Failed) << forced.noUnnamedFiles << forced.noLinkOrExchange;
+        EXPECT_EQ(result.reason, kNameTakenMeanwhile);
+        EXPECT_TRUE(result.atTarget);
+        EXPECT_EQ(test::ReadText(Target()), "the user's");
+        EXPECT_EQ(OutNames(), std::vector<std::string>{"f.c"});
+        fs::remove(Target());
+    }
+    ForceFileSystemFallbacks(saved);
 }
 
 // Where files are written under a temporary name, a run beside us that clears stale
@@ -301,7 +346,7 @@ TEST_F(FileCopyTest, ClearingBesideUsNeverTakesAFileBeingNamed)
     std::atomic<bool> done{false};
     std::thread clearing([&] {
         while (!done)
-            RemoveStaleTemporaries(out.get());
+            RemoveStaleTemporaries(out.get(), KeepNone);
     });
     std::string failure;
     for (int i = 0; i < 1000 && failure.empty(); ++i) {

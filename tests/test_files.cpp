@@ -13,11 +13,12 @@ namespace tarnwick::test {
 
 namespace {
 // CTest runs the copy's tests a second time with TARNWICK_TEST_FALLBACKS set, on the ways
-// round that file systems without openat2, unnamed files, renameat2 or hard links take.
+// round that file systems without openat2, unnamed files, renameat2 or hard links take,
+// and systems without /proc.
 [[maybe_unused]] const bool kFallbacksForced = [] {
     const bool forced = std::getenv("TARNWICK_TEST_FALLBACKS") != nullptr;
     if (forced)
-        ForceFileSystemFallbacks({true, true, true});
+        ForceFileSystemFallbacks({true, true, true, true});
     return forced;
 }();
 } // namespace

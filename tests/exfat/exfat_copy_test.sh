@@ -64,3 +64,50 @@ status=0
 grep -q "Error in coping $proj/Core/Em/case.c" "$work/both.log" || { cat "$work/both.log"; fail "case.c was not refused"; }
 cmp -s "$proj/Core/Em/Case.c" "$mnt/out/Core/Em/Case.c" || fail "Case.c lost its content"
 echo "exFAT: copied, up to date on a second run, a name in other letter case refused by the copy and its dry run"
+
+# Folders that differ only in letter case are one folder on the stick: of Dir/x.c and
+# dir/x.c the second is refused by the dry run and the copy alike, and the first stays.
+mkdir -p "$proj/Dir" "$proj/dir"
+echo "upper folder's" > "$proj/Dir/x.c"
+echo "lower folder's, longer" > "$proj/dir/x.c"
+printf '[PROJECT]\n[FILES]\n"Up.cif" 1\n"Low.cif" 1\n' > "$proj/folders.veb"
+printf '<COMPONENT>\nREFNAME = "Up"\nLOCALROOT = "Dir"\n[FILES]\n"x.c"\n' > "$proj/Up.cif"
+printf '<COMPONENT>\nREFNAME = "Low"\nLOCALROOT = "dir"\n[FILES]\n"x.c"\n' > "$proj/Low.cif"
+"$cli" copy "$proj/folders.veb" "$mnt/folders" --dry-run --check folders.veb > "$work/dry-folders.log" 2> /dev/null || true
+grep -q $'^refused\t'"$proj/dir/x.c" "$work/dry-folders.log" ||
+  { cat "$work/dry-folders.log"; fail "the dry run does not refuse dir/x.c beside Dir/x.c"; }
+status=0
+"$cli" copy "$proj/folders.veb" "$mnt/folders" --check folders.veb > "$work/folders.log" 2> /dev/null || status=$?
+[ "$status" -eq 1 ] || { cat "$work/folders.log"; fail "dir/x.c beside Dir/x.c exited $status, not 1"; }
+grep -q "Error in coping $proj/dir/x.c" "$work/folders.log" || { cat "$work/folders.log"; fail "dir/x.c was not refused"; }
+cmp -s "$proj/Dir/x.c" "$mnt/folders/Dir/x.c" || fail "Dir/x.c lost its content"
+
+# A project on the stick, copied into a folder of its own typed in other letter case,
+# and again while the kernel keeps forgetting the files, which gives them new numbers:
+# a target that is another source of the project is refused every time.
+onstick="$mnt/proj"
+mkdir -p "$onstick/src/src"
+printf '[PROJECT]\n[FILES]\n"A.cif" 1\n"B.cif" 1\n' > "$onstick/p.veb"
+{ printf '<COMPONENT>\nREFNAME = "A"\nLOCALROOT = "src"\n[FILES]\n'
+  for i in $(seq 1 200); do printf '"f%d.c"\n' "$i"; done; } > "$onstick/A.cif"
+{ printf '<COMPONENT>\nREFNAME = "B"\nLOCALROOT = "src\\src"\n[FILES]\n'
+  for i in $(seq 1 200); do printf '"f%d.c"\n' "$i"; done; } > "$onstick/B.cif"
+for i in $(seq 1 200); do
+  echo "A's source $i, longer" > "$onstick/src/f$i.c"
+  echo "B's source $i" > "$onstick/src/src/f$i.c"
+done
+for dest in "$mnt/PROJ/SRC" "$mnt/proj/src"; do
+  dropping=""
+  if [ "$dest" = "$mnt/proj/src" ] && [ -w /proc/sys/vm/drop_caches ]; then
+    (while :; do echo 2 > /proc/sys/vm/drop_caches; sleep 0.05; done) &
+    dropping=$!
+  fi
+  "$cli" copy "$onstick/p.veb" "$dest" --check p.veb > "$work/onstick.log" 2> /dev/null || true
+  [ -n "$dropping" ] && kill "$dropping" && wait "$dropping" 2> /dev/null || true
+  for i in $(seq 1 200); do
+    [ "$(cat "$onstick/src/src/f$i.c")" = "B's source $i" ] || fail "copying into $dest overwrote the source src/src/f$i.c"
+  done
+  refused=$(grep -c "^Error in coping $onstick/src/f" "$work/onstick.log" || true)
+  [ "$refused" -eq 200 ] || { head "$work/onstick.log"; fail "copying into $dest refused $refused of 200 targets that are sources"; }
+done
+echo "exFAT: folders in other letter case refused; sources on the stick safe from a DEST in other case and from forgotten file numbers"
