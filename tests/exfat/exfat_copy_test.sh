@@ -111,3 +111,13 @@ for dest in "$mnt/PROJ/SRC" "$mnt/proj/src"; do
   [ "$refused" -eq 200 ] || { head "$work/onstick.log"; fail "copying into $dest refused $refused of 200 targets that are sources"; }
 done
 echo "exFAT: folders in other letter case refused; sources on the stick safe from a DEST in other case and from forgotten file numbers"
+
+# exFAT keeps no marks, so a temporary file that a killed run left cannot be told from a
+# user's file of that name: it stays, and the next copy into its folder names it.
+echo "left by a kill" > "$mnt/out/Core/Em/.tarnwick-0123abcd"
+echo "a source, changed" > "$proj/Core/Em/a.c"
+"$cli" copy "$proj/p.veb" "$mnt/out" --check p.veb/Core > /dev/null 2> "$work/leftover.err" || true
+grep -q "^tarnwick-cli: $mnt/out/Core/Em/.tarnwick-0123abcd: looks like a file a stopped copy left behind" "$work/leftover.err" ||
+  { cat "$work/leftover.err"; fail "the leftover temporary was not named"; }
+[ "$(cat "$mnt/out/Core/Em/.tarnwick-0123abcd")" = "left by a kill" ] || fail "the leftover temporary was touched"
+echo "exFAT: a leftover temporary named by the next copy into its folder, and kept"
