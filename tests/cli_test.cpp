@@ -137,6 +137,10 @@ TEST_F(CliTest, FailedCopyExitsWithOne)
 TEST_F(CliTest, BadInputGivesOneLineAndStatusTwo)
 {
     folder.Write("a-file", "x");
+    // Larger than any selection, told by its size before a byte is read; zeros, which a
+    // read would refuse as a line too long.
+    const std::string huge = folder.Write("huge.txt", "");
+    fs::resize_file(huge, kMaxSelectionBytes + 1);
     const std::string stale = folder.Write("stale.txt", "# tarnwick selection 2\n# by hand\n= Demo.veb/Widget.Core\n"
                                                         "= gone.c\n+ ../widget.c\n");
     struct Case {
@@ -175,6 +179,9 @@ TEST_F(CliTest, BadInputGivesOneLineAndStatusTwo)
         {"selection without an end",
          {"copy", project, folder.text() + "out", "--checks-from", "/dev/zero"},
          "tarnwick-cli: line 1 of /dev/zero is longer than 1 MB (see tarnwick-cli --help)\n"},
+        {"selection file larger than any",
+         {"copy", project, folder.text() + "out", "--checks-from", huge},
+         "tarnwick-cli: " + huge + " is larger than 512 MB, more than any selection takes (see tarnwick-cli --help)\n"},
         {"DEST is a file",
          {"copy", project, folder.text() + "a-file", "--check", "Demo.veb"},
          "tarnwick-cli: DEST is not a folder: " + folder.text() + "a-file\n"},
