@@ -95,7 +95,7 @@ cat "$work/describe.log" >&2
 described=$(sed -n 's/.* folders, \([0-9]*\) files, .*/\1/p' "$work/describe.log")
 
 # The file list: every source the dry run of a whole copy would take, relative to the
-# project folder, each once. Its other lines are the log.
+# project folder, each once.
 dry_status=0
 "$cli" copy "$project" "$cache/out-dry-run" --dry-run --check linux.veb > "$work/dry" 2> "$work/dry.err" ||
     dry_status=$?

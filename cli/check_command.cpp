@@ -2,6 +2,7 @@
 #include "cli/json_text.h"
 #include "cli/line_writer.h"
 #include "cli/visible_text.h"
+#include "copy/source_judge.h"
 #include "reader/error.h"
 #include "reader/paths.h"
 #include "tree/project_check.h"
@@ -46,7 +47,7 @@ int RunCheck(const Command& command, std::ostream& out, std::ostream& err)
 {
     std::vector<ProjectProblem> problems;
     try {
-        problems = CheckProject(AbsolutePath(command.project));
+        problems = CheckProject(AbsolutePath(command.project), CopySourceJudge());
     } catch (const Error& error) {
         std::string line = "tarnwick-cli: ";
         AppendVisible(line, error.what());

@@ -80,6 +80,11 @@ std::optional<SourceVerdict> VerdictOnSource(const CopyStep& step, const FoundSo
         if (const std::string_view device = DeviceNameIn(text); !device.empty())
             return SourceVerdict{PlannedAction::Refused, std::string(device) + " is a name Windows keeps for a device"};
 #endif
+    return VerdictOnFoundSource(found);
+}
+
+std::optional<SourceVerdict> VerdictOnFoundSource(const FoundSource& found)
+{
     if (found.error != 0)
         return SourceVerdict{IsNotFound(found.error) ? PlannedAction::Missing : PlannedAction::Failed,
                              ErrorText(found.error)};

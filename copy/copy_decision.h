@@ -49,6 +49,10 @@ struct SourceVerdict {
 };
 std::optional<SourceVerdict> VerdictOnSource(const CopyStep& step, const FoundSource& found);
 
+// The part of VerdictOnSource that looks at the source alone, wherever it would go:
+// Missing or Failed as above, nothing for a regular file.
+std::optional<SourceVerdict> VerdictOnFoundSource(const FoundSource& found);
+
 // Decides, for each checked node in turn, what copying it below the chosen folder does:
 // the one place that knows the order of the checks, for the copy and its dry run alike.
 // A dry run opens nothing for writing and makes no folder; it reads the source to know it

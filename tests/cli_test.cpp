@@ -71,6 +71,9 @@ protected:
     test::TempFolder folder;
     std::string project = test::CopyDemoProject(folder);
     std::string demo = folder.text() + "Demo/";
+    // The log of opening the demo project, with slashes.
+    std::string parsingLog =
+        test::Slashes("Parsing " + project + "\nParsing Core\\Widget.cif\nParsing Core\\Timer.cif\n");
 };
 
 TEST_F(CliTest, TreePrintsEveryNodeWithItsStateAndPath)
@@ -134,6 +137,10 @@ TEST_F(CliTest, FailedCopyExitsWithOne)
 TEST_F(CliTest, BadInputGivesOneLineAndStatusTwo)
 {
     folder.Write("a-file", "x");
+    // Larger than any selection, told by its size before a byte is read; zeros, which a
+    // read would refuse as a line too long.
+    const std::string huge = folder.Write("huge.txt", "");
+    fs::resize_file(huge, kMaxSelectionBytes + 1);
     const std::string stale = folder.Write("stale.txt", "# tarnwick selection 2\n# by hand\n= Demo.veb/Widget.Core\n"
                                                         "= gone.c\n+ ../widget.c\n");
     struct Case {
@@ -172,6 +179,9 @@ TEST_F(CliTest, BadInputGivesOneLineAndStatusTwo)
         {"selection without an end",
          {"copy", project, folder.text() + "out", "--checks-from", "/dev/zero"},
          "tarnwick-cli: line 1 of /dev/zero is longer than 1 MB (see tarnwick-cli --help)\n"},
+        {"selection file larger than any",
+         {"copy", project, folder.text() + "out", "--checks-from", huge},
+         "tarnwick-cli: " + huge + " is larger than 512 MB, more than any selection takes (see tarnwick-cli --help)\n"},
         {"DEST is a file",
          {"copy", project, folder.text() + "a-file", "--check", "Demo.veb"},
          "tarnwick-cli: DEST is not a folder: " + folder.text() + "a-file\n"},
@@ -220,8 +230,11 @@ TEST_F(CliTest, DryRunSaysWhatACopyWouldDoAndWritesNothing)
 
     const CliRun run = Cli({"copy", project, dest, "--dry-run", "--check", "Demo.veb"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, test::Slashes("Parsing " + project + "\nParsing Core\\Widget.cif\nParsing Core\\Timer.cif\n") +
-                           "new\t" + project + "\t" + dest +
+    // Standard output holds a line a file and nothing else; the log of the open goes
+    // before the reasons on standard error.
+    EXPECT_EQ(run.err, parsingLog + "tarnwick-cli: " + demo + "Core/Timer/timer.c: " + kNotFoundReason +
+                           "\ntarnwick-cli: " + demo + "Core/Timer/timer.c: " + kNotFoundReason + "\n");
+    EXPECT_EQ(run.out, "new\t" + project + "\t" + dest +
                            "/Demo.veb\n"
                            "new\t" +
                            demo + "Core/Widget.cif\t" + dest +
@@ -329,17 +342,18 @@ TEST_F(CliTest, DryRunTellsWhatACopyCouldNotDo)
          {"copy", project, folder.text() + "out", "--dry-run", "--check", node},
          0,
          "outside",
-         ""},
+         parsingLog},
         {"the same with --safe-links, which refuses it as the copy would",
          {"copy", project, folder.text() + "out", "--dry-run", "--safe-links", "--check", node},
          1,
          "refused",
-         "tarnwick-cli: " + demo + "Core/Widget/widget.h: its real path leads outside the project folder\n"},
+         parsingLog + "tarnwick-cli: " + demo +
+             "Core/Widget/widget.h: its real path leads outside the project folder\n"},
         {"DEST below a file",
          {"copy", project, folder.text() + "a-file/out", "--dry-run", "--check", node},
          1,
          "failed",
-         "tarnwick-cli: " + folder.text() +
+         parsingLog + "tarnwick-cli: " + folder.text() +
              "a-file/out/Core/Widget/widget.h: Not a directory\n"
              "tarnwick-cli: DEST cannot be written: " +
              folder.text() + "a-file: Not a directory\n"},
@@ -347,7 +361,7 @@ TEST_F(CliTest, DryRunTellsWhatACopyCouldNotDo)
     for (const Case& c : cases) {
         const CliRun run = Cli(c.args);
         EXPECT_EQ(run.status, c.status) << c.name;
-        EXPECT_NE(run.out.find("\n" + c.action + "\t" + demo + "Core/Widget/widget.h\t"), std::string::npos)
+        EXPECT_NE(("\n" + run.out).find("\n" + c.action + "\t" + demo + "Core/Widget/widget.h\t"), std::string::npos)
             << c.name << run.out;
         EXPECT_EQ(run.err, c.err) << c.name;
     }
@@ -749,7 +763,8 @@ TEST_F(CliTest, NamesWithControlBytesStayOnTheirLines)
     EXPECT_EQ(rawControls(dryRun.out, "\n\t"), 0u) << dryRun.out;
     std::istringstream lines(dryRun.out);
     for (std::string line; std::getline(lines, line);)
-        EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), line.rfind("Parsing ", 0) == 0 ? 0 : 2) << line;
+        EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 2) << line;
+    EXPECT_EQ(dryRun.err.rfind(test::Slashes("Parsing " + oddText + "\nParsing c.cif\n"), 0), 0u) << dryRun.err;
     EXPECT_NE(dryRun.out.find("\nsame\t" + src + "tab%09here.c\t"), std::string::npos) << dryRun.out;
 
     const CliRun unmatched = Cli({"copy", odd, folder.text() + "out", "--check", "odd\x1B[2J.veb/\x1B[5m"});

@@ -119,6 +119,13 @@ INSTANTIATE_TEST_SUITE_P(Situations, CopyDecisionTest, testing::ValuesIn(test::k
                              return name;
                          });
 
+// A failing case's message names its situation instead of dumping the struct's bytes.
+TEST(CopySituationTest, PrintsAsItsName)
+{
+    const test::Situation& situation = test::kSituations.front();
+    EXPECT_EQ(testing::PrintToString(situation), situation.name);
+}
+
 TEST(PlanCopyTest, TellsProgressPerFileAndStopsBetweenFiles)
 {
     test::TempFolder folder;

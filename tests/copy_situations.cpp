@@ -19,6 +19,8 @@ std::string Component(const std::string& ref, const std::string& root, const std
 
 } // namespace
 
+void PrintTo(const Situation& situation, std::ostream* out) { *out << situation.name; }
+
 void WriteProject(const TempFolder& folder, const std::string& project,
                   const std::vector<std::tuple<std::string, std::string, std::vector<std::string>>>& components)
 {

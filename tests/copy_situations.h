@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -22,6 +23,9 @@ struct Situation {
     std::vector<std::pair<std::string, std::string>> expected; // source below the folder, dry run's word
     std::map<std::string, std::string> kept; // files below the folder that must hold this after the copy
 };
+
+// A situation in a failed test's message: its name, where GoogleTest would dump its bytes.
+void PrintTo(const Situation& situation, std::ostream* out);
 
 // Writes project (a path below folder) and a component file beside it for each of
 // components, given as (reference, local root, files).

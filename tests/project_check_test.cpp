@@ -1,8 +1,18 @@
+#include "copy/copy_plan.h"
+#include "copy/source_judge.h"
+#include "platform/file_system.h"
 #include "reader/paths.h"
 #include "test_files.h"
+#include "tree/check_propagation.h"
 #include "tree/project_check.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace tarnwick {
 namespace {
@@ -20,6 +30,12 @@ std::vector<std::string> Lines(const std::vector<ProjectProblem>& problems, cons
     return lines;
 }
 
+// The check as tarnwick-cli runs it, its sources judged by the copy.
+std::vector<ProjectProblem> Check(const std::string& project, const TreeLimits& limits = {})
+{
+    return CheckProject(project, CopySourceJudge(), limits);
+}
+
 TEST(CheckProject, SoundProjectHasNoProblem)
 {
     test::TempFolder folder;
@@ -33,7 +49,7 @@ TEST(CheckProject, SoundProjectHasNoProblem)
                  "[FILES]\r\n\"timer.c\"");
     folder.Write("Core/Widget/widget.c", "w");
     folder.Write("Core/Timer/timer.c", "t");
-    EXPECT_EQ(Lines(CheckProject(project), folder.text()), std::vector<std::string>{});
+    EXPECT_EQ(Lines(Check(project), folder.text()), std::vector<std::string>{});
 }
 
 TEST(CheckProject, FindsEveryProblemOfAFaultyProject)
@@ -62,7 +78,7 @@ TEST(CheckProject, FindsEveryProblemOfAFaultyProject)
     fs::create_symlink(secret, folder.text() + "src/link.h");
     const std::string p = folder.text();
 
-    EXPECT_EQ(Lines(CheckProject(project), p),
+    EXPECT_EQ(Lines(Check(project), p),
               (std::vector<std::string>{
                   "p.veb:4: component file Missing.cif cannot be read: Cannot open file \"" + p +
                       "Missing.cif\". No such file or directory",
@@ -132,7 +148,67 @@ TEST(CheckProject, SourceOutsideTheProjectFolderIsToldHowItGetsThere)
         if (*c.through != '\0')
             expected.push_back("A.cif:4: source " + source + " leads outside the project folder through " + c.through +
                                ", to " + fs::canonical(folder.path()).generic_string() + "/" + c.reached);
-        std::vector<std::string> lines = Lines(CheckProject(project), p);
+        std::vector<std::string> lines = Lines(Check(project), p);
+        for (std::string& line : lines)
+            line = test::Slashes(line);
+        EXPECT_EQ(lines, expected) << c.name;
+    }
+}
+
+// What check says of a source is what a copy makes of it: for each thing that can stand
+// at a source's path, the dry run's verdict and reason, and check's line from them.
+TEST(CheckProject, SourceProblemsAreTheCopysJudgement)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const test::TempFolder&)> make; // puts it at P/src/a.c
+        const char* dryRun;                                // the dry run's word for a.c
+        std::string reason;                                // the dry run's reason for a.c
+        std::string problem;                               // check's, after "source <path> "
+    };
+    const std::string isAFolder = ErrorText(kErrorIsAFolder);
+    std::vector<Case> cases = {
+        {"a file", [](const test::TempFolder& f) { f.Write("P/src/a.c", "a"); }, "new", "", ""},
+        {"nothing", [](const test::TempFolder&) {}, "missing", ErrorText(kErrorNotFound), "does not exist"},
+        {"a folder", [](const test::TempFolder& f) { fs::create_directories(f.path() / "P" / "src" / "a.c"); },
+         "failed", isAFolder, "cannot be read: " + isAFolder},
+#ifndef _WIN32
+        // Windows calls the way through a file missing, as it calls the file itself.
+        {"a file where its folder should be", [](const test::TempFolder& f) { f.Write("P/src", "s"); }, "failed",
+         ErrorText(kErrorNotAFolder), "cannot be read: " + ErrorText(kErrorNotAFolder)},
+        {"a named pipe",
+         [](const test::TempFolder& f) {
+             fs::create_directories(f.path() / "P" / "src");
+             ::mkfifo((f.text() + "P/src/a.c").c_str(), 0600);
+         },
+         "failed", "not a regular file", "cannot be read: not a regular file"},
+#endif
+    };
+#ifndef _WIN32
+    if (::geteuid() != 0) // root reads it all the same
+        cases.push_back({"a file nobody may read",
+                         [](const test::TempFolder& f) { ::chmod(f.Write("P/src/a.c", "a").c_str(), 0); }, "failed",
+                         "Permission denied", "cannot be read: Permission denied"});
+#endif
+    for (const Case& c : cases) {
+        test::TempFolder folder;
+        const std::string project = folder.Write("P/p.veb", "[PROJECT]\n[FILES]\n\"A.cif\" 1\n");
+        folder.Write("P/A.cif", "REFNAME = \"A\"\nLOCALROOT = \"src\"\n[FILES]\n\"a.c\"\n");
+        c.make(folder);
+        const std::string source = folder.text() + "P/src/a.c";
+
+        ComponentTree tree = test::Open(project).tree;
+        MouseFlip(tree, tree.GetFirstNode());
+        const std::vector<PlannedCopy> plan = PlanCopy(tree, folder.text() + "out");
+        ASSERT_EQ(plan.size(), 3u) << c.name;
+        EXPECT_EQ(test::Slashes(plan[2].source), source) << c.name;
+        EXPECT_STREQ(ActionName(plan[2].action), c.dryRun) << c.name;
+        EXPECT_EQ(plan[2].reason, c.reason) << c.name;
+
+        std::vector<std::string> expected;
+        if (!c.problem.empty())
+            expected.push_back("A.cif:4: source " + source + " " + c.problem);
+        std::vector<std::string> lines = Lines(Check(project), folder.text() + "P/");
         for (std::string& line : lines)
             line = test::Slashes(line);
         EXPECT_EQ(lines, expected) << c.name;
@@ -153,11 +229,11 @@ TEST(CheckProject, ComponentFileListedAgainIsCheckedOnce)
                                 "Missing.cif\". No such file or directory";
     // Each entry that cannot be read is told of; the file behind two entries is one file,
     // and its name is not another file's.
-    EXPECT_EQ(Lines(CheckProject(project), p), (std::vector<std::string>{
-                                                   "p.veb:4: " + missing,
-                                                   "p.veb:6: " + missing,
-                                                   "A.cif:3: source " + p + "gone.c does not exist",
-                                               }));
+    EXPECT_EQ(Lines(Check(project), p), (std::vector<std::string>{
+                                            "p.veb:4: " + missing,
+                                            "p.veb:6: " + missing,
+                                            "A.cif:3: source " + p + "gone.c does not exist",
+                                        }));
 }
 
 TEST(CheckProject, TreeOverTheNodeLimit)
@@ -170,7 +246,7 @@ TEST(CheckProject, TreeOverTheNodeLimit)
     TreeLimits limits;
     limits.maxNodes = 3;
     EXPECT_EQ(
-        Lines(CheckProject(project, limits), folder.text()),
+        Lines(Check(project, limits), folder.text()),
         std::vector<std::string>{"p.veb:0: The project is too large to show: its tree would have more than 3 nodes."});
 }
 

@@ -6,6 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <thread>
+#ifndef _WIN32
+#include <csignal>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace tarnwick {
 namespace {
@@ -128,6 +137,90 @@ TEST(SelectionFile, UnreadableFilesAreErrors)
         }
     }
 }
+
+// A file larger than any selection is refused as soon as that shows, so that a stream of
+// short lines that never ends cannot fill the memory.
+TEST(SelectionFile, FilesPastTheLimitsAreRefused)
+{
+    SelectionLimits limits;
+    limits.maxBytes = 64;
+    limits.maxLines = 3;
+    const std::string tooLarge = " is larger than 64 bytes, more than any selection takes";
+    const std::string tooManyLines = " has more than 3 lines naming nodes, more than any selection takes";
+    struct Case {
+        const char* name;
+        std::string content;
+        std::string error; // after the file's path; empty where the file is read
+    };
+    const std::vector<Case> cases = {
+        {"as large as allowed", std::string(61, '#') + "\nA\n", ""},
+        {"a byte larger", std::string(62, '#') + "\nA\n", tooLarge},
+        {"as many names as allowed, comments and blank lines aside", "A\n# note\n\nB\n\n\nC\n", ""},
+        {"a name more", "A\nB\nC\nD\n", tooManyLines},
+        {"a name more, without a line break at the end", "A\nB\nC\nD", tooManyLines},
+    };
+    for (const Case& c : cases) {
+        test::TempFolder folder;
+        const std::string file = folder.Write("selection.txt", c.content);
+        std::string error;
+        try {
+            ReadSelectionFile(file, limits);
+        } catch (const Error& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, c.error.empty() ? "" : file + c.error) << c.name;
+    }
+}
+
+#ifndef _WIN32
+// A pipe tells no size: its bytes and lines are counted as they come, and the reading ends
+// at a limit while the writer would go on.
+TEST(SelectionFile, EndlessPipeIsRefusedAtTheLimit)
+{
+    SelectionLimits limits;
+    limits.maxBytes = size_t{1} << 20;
+    limits.maxLines = 1000;
+    struct Case {
+        const char* name;
+        std::string line;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"short lines", "x\n", " has more than 1000 lines naming nodes, more than any selection takes"},
+        {"blank lines, which name nothing", "\n", " is larger than 1 MB, more than any selection takes"},
+    };
+    for (const Case& c : cases) {
+        test::TempFolder folder;
+        const std::string pipe = folder.text() + "pipe";
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+        std::thread writer([&] {
+            // Once the reader is gone, a write fails instead of ending the test program.
+            sigset_t brokenPipe;
+            sigemptyset(&brokenPipe);
+            sigaddset(&brokenPipe, SIGPIPE);
+            pthread_sigmask(SIG_BLOCK, &brokenPipe, nullptr);
+            std::string block;
+            while (block.size() < (size_t{1} << 16))
+                block += c.line;
+            // Four times the limit, then the end: a reader that takes it all fails the
+            // test instead of hanging it.
+            const int fd = ::open(pipe.c_str(), O_WRONLY);
+            for (size_t written = 0; written < 4 * limits.maxBytes; written += block.size())
+                if (::write(fd, block.data(), block.size()) < 0)
+                    break;
+            ::close(fd);
+        });
+        std::string error;
+        try {
+            ReadSelectionFile(pipe, limits);
+        } catch (const Error& e) {
+            error = e.what();
+        }
+        writer.join();
+        EXPECT_EQ(error, pipe + c.error) << c.name;
+    }
+}
+#endif
 
 // A save that cannot finish leaves what was there before and no temporary file.
 TEST(SelectionFile, FailedSaveKeepsTheOldFile)
@@ -378,6 +471,8 @@ TEST(SelectionFile, PathLongerThanALineIsCutIntoLinesThatReadBack)
     EXPECT_EQ(read.lines.back().substr(0, 2), "+ "); // a leaf is its whole branch
     for (const std::string& line : read.lines)
         EXPECT_LE(line.size(), kMaxSelectionLine);
+    // What kMaxSelectionLines allows for: a line that only moves for every cut length.
+    EXPECT_LE(read.lines.size() - 1, std::filesystem::file_size(file) / kSelectionCutLength);
 
     ComponentTree replayed;
     for (NodeId up = kNoNode; replayed.Count() < tree.Count();)

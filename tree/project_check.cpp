@@ -1,6 +1,5 @@
 #include "tree/project_check.h"
 
-#include "platform/file_system.h"
 #include "reader/ascii_text.h"
 #include "reader/error.h"
 #include "reader/paths.h"
@@ -125,9 +124,9 @@ bool TextLeadsOutside(std::string_view path, std::string_view folder)
 
 class ProjectChecker {
 public:
-    ProjectChecker(const std::string& projectPath, const TreeLimits& limits)
-        : projectPath_(projectPath), limits_(limits), projectFolder_(ExtractFilePath(projectPath)),
-          outsideCheck_(projectFolder_)
+    ProjectChecker(const std::string& projectPath, const SourceJudge& judgeSource, const TreeLimits& limits)
+        : projectPath_(projectPath), judgeSource_(judgeSource), limits_(limits),
+          projectFolder_(ExtractFilePath(projectPath)), outsideCheck_(projectFolder_)
     {}
 
     std::vector<ProjectProblem> Run()
@@ -236,7 +235,6 @@ private:
         for (const tFiles& file : component.Files) {
             const size_t line = lines.Next(file.FileName);
             const std::string path = filesFolder + ToPathText(StripQuotes(file.FileName));
-            FileStatus info{};
 #if defined(_WIN32)
             if (const std::string_view device = DeviceNameIn(std::string_view(path).substr(projectFolder_.size()));
                 !device.empty()) {
@@ -246,14 +244,17 @@ private:
                 continue;
             }
 #endif
-            if (StatusOf(path, info) != 0) {
-                const std::string found = resolver_.Resolve(path);
-                if (found != path)
-                    Add(component.FileName, line,
-                        "source " + path + " does not exist as written; " + found + " differs only in letter case");
-                else
-                    Add(component.FileName, line, "source " + path + " does not exist");
-            } else if (outsideCheck_.LeadsOutside(path)) {
+            const SourceJudgement judged = judgeSource_(path);
+            if (!judged.foundAs.empty())
+                Add(component.FileName, line,
+                    "source " + path + " does not exist as written; " + judged.foundAs +
+                        " differs only in letter case");
+            const std::string& read = judged.foundAs.empty() ? path : judged.foundAs;
+            if (judged.verdict == SourceJudgement::Verdict::Missing) {
+                Add(component.FileName, line, "source " + path + " does not exist");
+            } else if (judged.verdict == SourceJudgement::Verdict::Unreadable) {
+                Add(component.FileName, line, "source " + read + " cannot be read: " + judged.reason);
+            } else if (judged.foundAs.empty() && outsideCheck_.LeadsOutside(path)) {
                 // A ".." written in the path says it outright; otherwise a link on the way
                 // took it out.
                 const std::string_view through =
@@ -305,6 +306,7 @@ private:
     }
 
     const std::string& projectPath_;
+    const SourceJudge& judgeSource_;
     const TreeLimits& limits_;
     const std::string projectFolder_;
     tCIFFiles table_;
@@ -312,16 +314,16 @@ private:
     std::string projectText_;
     // Keyed by the record in table_, which stays where it is.
     std::unordered_map<const tCIFfile*, std::string> texts_;
-    CaseInsensitiveResolver resolver_;
     OutsideSourceCheck outsideCheck_;
     std::vector<ProjectProblem> problems_;
 };
 
 } // namespace
 
-std::vector<ProjectProblem> CheckProject(const std::string& projectPath, const TreeLimits& limits)
+std::vector<ProjectProblem> CheckProject(const std::string& projectPath, const SourceJudge& judgeSource,
+                                         const TreeLimits& limits)
 {
-    return ProjectChecker(projectPath, limits).Run();
+    return ProjectChecker(projectPath, judgeSource, limits).Run();
 }
 
 } // namespace tarnwick

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -35,6 +36,13 @@ bool IsHeading(std::string_view line, const std::string& path)
         throw Error("line 1 of " + path +
                     " starts a selection of a form this program does not read: " + std::string(line));
     return false;
+}
+
+// A limit in bytes as a message gives it: in MB where it is a whole number of them.
+std::string SizeText(size_t bytes)
+{
+    constexpr size_t kMegabyte = size_t{1} << 20;
+    return bytes % kMegabyte == 0 ? std::to_string(bytes / kMegabyte) + " MB" : std::to_string(bytes) + " bytes";
 }
 
 // The second line of every file written, for whoever opens it in an editor.
@@ -74,20 +82,19 @@ public:
     }
 
     // The line that names the node last moved to with mark. A line that would grow past
-    // kLongLine is cut: emit gets ">" lines up to where it was cut, so that no line of a
-    // deep node grows beyond what a reader takes.
+    // kSelectionCutLength is cut: emit gets ">" lines up to where it was cut, so that no
+    // line of a deep node grows beyond what a reader takes.
     const std::string& Name(char mark, const std::function<void(std::string_view line)>& emit)
     {
-        constexpr size_t kLongLine = 64 << 10;
         Start();
         // A cut made while climbing leaves a line that ends on a node, never on the top.
         for (size_t depth = named_; depth > kept_; --depth)
-            Append("..", emit, kLongLine);
+            Append("..", emit, kSelectionCutLength);
         for (size_t depth = kept_; depth < path_.size(); ++depth) {
             const NodeId step = path_[depth];
             stepText_.clear();
             AppendStep(stepText_, tree_.Text(step), children_.Ordinal(step));
-            Append(stepText_, emit, kLongLine);
+            Append(stepText_, emit, kSelectionCutLength);
         }
         line_[0] = mark;
         named_ = kept_ = path_.size();
@@ -174,7 +181,7 @@ private:
 
 } // namespace
 
-SavedSelection ReadSelectionFile(const std::string& path)
+SavedSelection ReadSelectionFile(const std::string& path, const SelectionLimits& limits)
 {
     // A folder opens as a stream that just reads nothing, which would pass for an empty
     // selection.
@@ -182,6 +189,12 @@ SavedSelection ReadSelectionFile(const std::string& path)
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(OpenForReading(path), &std::fclose);
     if (!in || fs::is_directory(FileSystemPath(path), ec))
         throw Error("cannot read " + path);
+    const auto tooLarge = [&] {
+        return Error(path + " is larger than " + SizeText(limits.maxBytes) + ", more than any selection takes");
+    };
+    // A file tells its size at once; a pipe's bytes are counted as they come.
+    if (const std::uintmax_t size = fs::file_size(FileSystemPath(path), ec); !ec && size > limits.maxBytes)
+        throw tooLarge();
     SavedSelection saved;
     size_t lineNumber = 1;
     const auto endLine = [&](std::string& line) {
@@ -190,6 +203,9 @@ SavedSelection ReadSelectionFile(const std::string& path)
         if (lineNumber == 1)
             saved.relative = IsHeading(line, path);
         if (!line.empty() && line[0] != '#') {
+            if (saved.lines.size() == limits.maxLines)
+                throw Error(path + " has more than " + std::to_string(limits.maxLines) +
+                            " lines naming nodes, more than any selection takes");
             saved.lines.push_back(line);
             saved.lineNumbers.push_back(lineNumber);
         }
@@ -198,7 +214,11 @@ SavedSelection ReadSelectionFile(const std::string& path)
     };
     std::string line;
     char buffer[1 << 16];
+    size_t bytesRead = 0;
     for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;) {
+        bytesRead += got;
+        if (bytesRead > limits.maxBytes)
+            throw tooLarge();
         const std::string_view piece(buffer, got);
         for (size_t start = 0; start < piece.size();) {
             const size_t end = piece.find('\n', start);

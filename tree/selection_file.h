@@ -2,6 +2,7 @@
 
 #include "tree/check_propagation.h"
 #include "tree/component_tree.h"
+#include "tree/tree_builder.h"
 
 #include <functional>
 #include <string>
@@ -33,6 +34,26 @@ inline constexpr std::string_view kSelectionHeading = "# tarnwick selection 2";
 // must not fill the memory.
 inline constexpr size_t kMaxSelectionLine = size_t{1} << 20;
 
+// Nor may a file of short lines, such as a pipe that never ends, fill it: a file larger
+// than this is refused. Every node of a 615,001-node project takes 27 MB even in the
+// earlier form, which names each node in full, and a chain of 4,000 parts each one level
+// deeper 348 MB there.
+inline constexpr size_t kMaxSelectionBytes = size_t{512} << 20;
+
+// A line of a file written today that grows past this, naming a node far from the one
+// before, is cut: ">" lines lead the way there.
+inline constexpr size_t kSelectionCutLength = size_t{64} << 10;
+
+// A line costs some 40 bytes of memory however short it is, so the lines that name nodes
+// are counted too: a file written today has one for each node it names, at most every
+// node of the largest tree, and a ">" line only where a line was cut.
+inline constexpr size_t kMaxSelectionLines = kMaxTreeNodes + kMaxSelectionBytes / kSelectionCutLength;
+
+struct SelectionLimits {
+    size_t maxBytes = kMaxSelectionBytes;
+    size_t maxLines = kMaxSelectionLines; // lines that are neither blank nor comments
+};
+
 struct SavedSelection {
     // Whether the file starts with kSelectionHeading; without it, each line is a NODE.
     bool relative = false;
@@ -43,8 +64,9 @@ struct SavedSelection {
 };
 
 // The selection file at path. Throws Error when the file cannot be read, a line is too
-// long, or its heading names a form this program does not know.
-SavedSelection ReadSelectionFile(const std::string& path);
+// long, the file passes limits, or its heading names a form this program does not know;
+// a file that passes them is refused as soon as that shows, not once it has been read.
+SavedSelection ReadSelectionFile(const std::string& path, const SelectionLimits& limits = {});
 
 // Hands emit each line of tree's selection as a file of today's form holds it, the
 // heading first, without line breaks.

@@ -51,7 +51,8 @@ done
 ls -a "$mnt/out/Core/Em" | grep -q tarnwick && fail "a temporary file was left: $(ls -a "$mnt/out/Core/Em")"
 
 "$cli" copy "$proj/p.veb" "$mnt/out" --dry-run --check p.veb/Core > "$work/dry.log" 2> /dev/null || true
-grep $'\t' "$work/dry.log" | grep -v -q '^same' && { cat "$work/dry.log"; fail "a second run would copy again"; }
+[ -s "$work/dry.log" ] || fail "the dry run printed no line"
+grep -v -q '^same' "$work/dry.log" && { cat "$work/dry.log"; fail "a second run would copy again"; }
 
 # The dry run into a fresh folder on the stick sees it too, as the copy will.
 "$cli" copy "$proj/p.veb" "$mnt/fresh" --dry-run --check p.veb > "$work/dry-both.log" 2> /dev/null || true
