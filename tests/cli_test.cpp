@@ -357,7 +357,14 @@ TEST_F(CliTest, DryRunTellsWhatACopyCouldNotDo)
              "a-file/out/Core/Widget/widget.h: Not a directory\n"
              "tarnwick-cli: DEST cannot be written: " +
              folder.text() + "a-file: Not a directory\n"},
+        {"DEST through a link that leads nowhere, which the copy cannot make",
+         {"copy", project, folder.text() + "dangling/out", "--dry-run", "--check", node},
+         1,
+         "outside",
+         parsingLog + "tarnwick-cli: DEST cannot be written: " + folder.text() +
+             "dangling: a symbolic link that leads nowhere stands in the way\n"},
     };
+    fs::create_directory_symlink(folder.text() + "gone", folder.text() + "dangling");
     for (const Case& c : cases) {
         const CliRun run = Cli(c.args);
         EXPECT_EQ(run.status, c.status) << c.name;
