@@ -24,7 +24,14 @@ std::string Joined(const std::string& folder, const std::string& name)
 
 // The path as the system reads it: absolute, with "." and ".." levels resolved by its
 // text, as every look at a source takes it.
-std::string AsRead(const std::string& path) { return PathText(FileSystemPath(AbsolutePath(path)).lexically_normal()); }
+std::string AsRead(const std::string& path)
+{
+    // Most paths of a project are absolute and normal already, and are taken as they are.
+    std::string absolute = AbsolutePath(path);
+    const bool plain = absolute.find("/.") == std::string::npos && absolute.find("//") == std::string::npos &&
+                       absolute.find('\\') == std::string::npos;
+    return plain ? absolute : PathText(FileSystemPath(absolute).lexically_normal());
+}
 
 } // namespace
 
@@ -45,11 +52,11 @@ void ProjectSources::Note(const std::string& realPath, const FileStatus& own)
 
 // The real path of path, found level by level as the system follows it, noting every
 // link met on the way; empty where a level is missing or the links loop.
-std::string ProjectSources::RealPathNoting(const std::string& path, int linksFollowed)
+std::string ProjectSources::RealPathNoting(const std::string& path, int linksFollowed, FileStatus* found)
 {
     const fs::path whole = FileSystemPath(path);
     return Step(RealFolderNoting(PathText(whole.parent_path()), linksFollowed), PathText(whole.filename()),
-                linksFollowed);
+                linksFollowed, found);
 }
 
 // The same for a folder, remembered: each level is looked at once however many sources
@@ -79,8 +86,10 @@ std::string ProjectSources::RealFolderNoting(const std::string& folder, int link
     return known;
 }
 
-// The real path of name in the real folder, noting a link met there.
-std::string ProjectSources::Step(const std::string& folder, const std::string& name, int linksFollowed)
+// The real path of name in the real folder, noting a link met there; found, when given,
+// gets the status of what the path leads to.
+std::string ProjectSources::Step(const std::string& folder, const std::string& name, int linksFollowed,
+                                 FileStatus* found)
 {
     if (folder.empty() || name.empty() || name == ".")
         return folder;
@@ -90,15 +99,18 @@ std::string ProjectSources::Step(const std::string& folder, const std::string& n
     FileStatus own{};
     if (StatusOfLink(entry, own) != 0)
         return {};
-    if (!IsSymbolicLink(own))
+    if (!IsSymbolicLink(own)) {
+        if (found != nullptr)
+            *found = own;
         return entry;
+    }
     Note(entry, own);
     std::error_code ec;
     const fs::path target = fs::read_symlink(FileSystemPath(entry), ec);
     if (ec || linksFollowed >= kMaxLinks)
         return {};
     const std::string next = target.is_absolute() ? PathText(target) : Joined(folder, PathText(target));
-    return RealPathNoting(next, linksFollowed + 1);
+    return RealPathNoting(next, linksFollowed + 1, found);
 }
 
 void ProjectSources::Gather()
@@ -106,16 +118,16 @@ void ProjectSources::Gather()
     tree_.ForEachPreOrder([&](NodeId node) {
         if (!tree_.HasPayload(node))
             return;
-        std::string path = AsRead(tree_.Path(node));
+        const std::string& written = tree_.Path(node);
         FileStatus info{};
-        if (IsNotFound(StatusOfLink(path, info))) {
-            path = resolve_(tree_.Path(node));
-            if (path == tree_.Path(node))
-                return;
-            path = AsRead(path);
+        std::string real = RealPathNoting(AsRead(written), 0, &info);
+        if (real.empty()) {
+            // Not found as written: perhaps in other letter case.
+            const std::string found = resolve_(written);
+            if (found != written)
+                real = RealPathNoting(AsRead(found), 0, &info);
         }
-        const std::string real = RealPathNoting(path, 0);
-        if (!real.empty() && StatusOfLink(real, info) == 0)
+        if (!real.empty())
             Note(real, info);
     });
 }

@@ -32,9 +32,10 @@ public:
 private:
     void Gather();
     void Note(const std::string& realPath, const FileStatus& own);
-    std::string RealPathNoting(const std::string& path, int linksFollowed);
+    std::string RealPathNoting(const std::string& path, int linksFollowed, FileStatus* found = nullptr);
     std::string RealFolderNoting(const std::string& folder, int linksFollowed);
-    std::string Step(const std::string& folder, const std::string& name, int linksFollowed);
+    std::string Step(const std::string& folder, const std::string& name, int linksFollowed,
+                     FileStatus* found = nullptr);
 
     struct IdentityHash {
         size_t operator()(const FileIdentity& id) const
