@@ -42,6 +42,12 @@ echo "lower, longer" > "$proj/Core/Em/case.c"
 touch -d '2024-05-06 07:08:09.123456789' "$proj/Core/Em/"*
 
 fail() { echo "FAIL: $*"; exit 1; }
+
+# On the empty stick no name tells how it treats letter case: the kind of file system
+# does, read through FUSE from the volume itself.
+"$cli" copy "$proj/p.veb" "$mnt/empty" --dry-run --check p.veb > "$work/dry-empty.log" 2> /dev/null || true
+grep -q $'^refused\t'"$proj/Core/Em/case.c" "$work/dry-empty.log" ||
+  { cat "$work/dry-empty.log"; fail "the dry run onto the empty stick does not refuse case.c"; }
 status=0
 "$cli" copy "$proj/p.veb" "$mnt/out" --check p.veb/Core > "$work/first.log" 2> "$work/first.err" || status=$?
 [ "$status" -eq 0 ] || { cat "$work/first.err"; fail "a fresh copy of one component exited $status"; }
