@@ -169,7 +169,9 @@ TEST(CheckProject, SourceProblemsAreTheCopysJudgement)
     const std::string isAFolder = ErrorText(kErrorIsAFolder);
     std::vector<Case> cases = {
         {"a file", [](const test::TempFolder& f) { f.Write("P/src/a.c", "a"); }, "new", "", ""},
-        {"nothing", [](const test::TempFolder&) {}, "missing", ErrorText(kErrorNotFound), "does not exist"},
+        // Its folder is there: Windows calls a missing folder on the way "path not found".
+        {"nothing", [](const test::TempFolder& f) { fs::create_directories(f.path() / "P" / "src"); }, "missing",
+         ErrorText(kErrorNotFound), "does not exist"},
         {"a folder", [](const test::TempFolder& f) { fs::create_directories(f.path() / "P" / "src" / "a.c"); },
          "failed", isAFolder, "cannot be read: " + isAFolder},
 #ifndef _WIN32
