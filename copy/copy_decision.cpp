@@ -11,6 +11,8 @@ namespace tarnwick {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 std::string ProjectFolderOf(const ComponentTree& tree)
 {
     const NodeId first = tree.GetFirstNode();
@@ -100,7 +102,16 @@ CopyJudge::CopyJudge(const ComponentTree& tree, const std::string& chosenFolder,
       destinationHoldsProject_(FolderHolds(RealPath(chosenFolder), projectReal_)), root_(chosenFolder),
       currentRoot_(&root_), projectRoot_(projectReal_.empty() ? chosenFolder : projectReal_),
       sources_(tree, [this](const std::string& path) { return Resolve(path); })
-{}
+{
+    // A copy makes the chosen folder and the missing ones above it; a source written in
+    // other letter case than on disk is resolved as if they were there, by the copy
+    // before and after it makes them and by its dry run alike.
+    std::error_code ec;
+    for (fs::path folder = FileSystemPath(chosenFolder);
+         !folder.empty() && !fs::exists(fs::symlink_status(folder, ec)) && folder.has_relative_path();
+         folder = folder.parent_path())
+        resolver_.AssumeFolder(PathText(folder));
+}
 
 const DestinationRoot& CopyJudge::Root(bool create)
 {
@@ -117,8 +128,30 @@ const DestinationRoot& CopyJudge::Root(bool create)
 
 std::string CopyJudge::Resolve(const std::string& path)
 {
+    // "." and ".." are read by their text before a level is looked for in other letter
+    // case, as every look at a source reads them.
+    const std::string normal = PathText(FileSystemPath(path).lexically_normal());
     std::lock_guard lock(mutex_);
-    return resolver_.Resolve(path);
+    const std::string found = resolver_.Resolve(normal);
+    return found == normal ? path : found;
+}
+
+// Where path is or would be: the real path of the nearest folder on its way that exists,
+// and the rest as written, letter case folded where the destination ignores it. A dry run knows the files it would have
+// written by then under these, to find a source that an earlier file makes.
+std::string CopyJudge::PlannedPlace(const std::string& path)
+{
+    fs::path existing = FileSystemPath(path).lexically_normal();
+    fs::path rest;
+    std::string real;
+    while (existing.has_relative_path() && (real = RealPath(PathText(existing))).empty()) {
+        rest = rest.empty() ? existing.filename() : existing.filename() / rest;
+        existing = existing.parent_path();
+    }
+    if (real.empty())
+        real = PathText(existing);
+    const std::string place = rest.empty() ? real : PathText(FileSystemPath(real) / rest);
+    return destination_.ignoresLetterCase ? FoldedPath(place) : place;
 }
 
 const std::string& CopyJudge::RootReal()
@@ -228,11 +261,32 @@ CopyDecision CopyJudge::Judge(const CopyStep& walked)
     CopyDecision decision;
     FoundSource found = FindSource(
         walked, [this](const std::string& path) { return Resolve(path); }, chosenFolder_, projectFolderLength_);
+    std::string sourceToRead = walked.source;
+    bool folderMadeThere = false;
+    if (mode_ == Mode::DryRun && (found.error != 0 || found.found)) {
+        // A source not there as written where an earlier file of the run is written, or a
+        // folder made for one: the copy finds that file, copied from the earlier one's
+        // source, or the folder.
+        std::lock_guard lock(mutex_);
+        const std::string place = PlannedPlace(walked.source);
+        if (const auto made = writtenPlaces_.find(place); made != writtenPlaces_.end()) {
+            found = FoundSource{made->second.source, 0, std::nullopt};
+            sourceToRead = made->second.target; // here, the source that file is copied from
+        } else if (plannedFolders_.count(place) > 0) {
+            found = FoundSource{};
+            folderMadeThere = true;
+        }
+    }
     // Only the decision's own copy of a step found in other case is kept: step refers to
     // it, or to walked, until the decision is handed back.
     decision.found = std::move(found.found);
     const CopyStep& step = decision.Step(walked);
-    if (std::optional<SourceVerdict> verdict = VerdictOnSource(step, found))
+    if (decision.found)
+        sourceToRead = step.source;
+    std::optional<SourceVerdict> verdict = VerdictOnSource(step, found);
+    if (!verdict && folderMadeThere)
+        verdict = SourceVerdict{PlannedAction::Failed, ErrorText(kErrorIsAFolder)};
+    if (verdict)
         return Settled(decision, verdict->action, std::move(verdict->reason));
     decision.source = found.info;
 
@@ -244,9 +298,9 @@ CopyDecision CopyJudge::Judge(const CopyStep& walked)
     decision.folder = std::move(folder.fd);
 
     if (options_.refuseOutsideSources) {
-        if (const int error = OpenForReading(step.source, decision.input); error != 0)
+        if (const int error = OpenForReading(sourceToRead, decision.input); error != 0)
             return Settled(decision, PlannedAction::Failed, ErrorText(error));
-        if (OpenedOutside(decision.input.get(), step.source))
+        if (OpenedOutside(decision.input.get(), sourceToRead))
             return Settled(decision, PlannedAction::Refused, "its real path leads outside the project folder");
     }
 
@@ -259,15 +313,14 @@ CopyDecision CopyJudge::Judge(const CopyStep& walked)
     // earlier one. Two files that differ only in the case of a folder or of the name would
     // be one file there: the later is refused, unless it has the earlier's source.
     const bool remembers = mode_ == Mode::DryRun || destination_.ignoresLetterCase;
-    const std::string plannedKey = !remembers                       ? std::string()
-                                   : destination_.ignoresLetterCase ? UpperCase(step.target)
-                                                                    : step.target;
+    const std::string place = remembers ? PlaceBelowDestination(step) : std::string();
+    const std::string plannedKey = destination_.ignoresLetterCase ? UpperCase(place) : place;
     if (remembers) {
         std::lock_guard lock(mutex_);
         if (const auto earlier = plannedTargets_.find(plannedKey); earlier != plannedTargets_.end()) {
             const FileStatus& held = earlier->second.source;
             const bool same = SameSizeAndTime(decision.source, held) || IdentityOf(decision.source) == IdentityOf(held);
-            const bool otherCase = earlier->second.target != step.target;
+            const bool otherCase = earlier->second.target != place;
             if (otherCase && !same)
                 return Settled(decision, PlannedAction::Refused, kCaseCollision);
             if (otherCase || mode_ == Mode::DryRun)
@@ -283,7 +336,7 @@ CopyDecision CopyJudge::Judge(const CopyStep& walked)
         if (!remembers)
             return;
         std::lock_guard lock(mutex_);
-        plannedTargets_.insert_or_assign(plannedKey, Planned{step.target, decision.source});
+        plannedTargets_.insert_or_assign(plannedKey, Planned{place, decision.source});
     };
     switch (target.kind) {
     case TargetKind::Folder:
@@ -308,10 +361,10 @@ CopyDecision CopyJudge::Judge(const CopyStep& walked)
     }
 
     if (!decision.input) {
-        if (const int error = OpenForReading(step.source, decision.input); error != 0)
+        if (const int error = OpenForReading(sourceToRead, decision.input); error != 0)
             return Settled(decision, PlannedAction::Failed, ErrorText(error));
     }
-    if (!options_.refuseOutsideSources && mode_ == Mode::DryRun && OpenedOutside(decision.input.get(), step.source)) {
+    if (!options_.refuseOutsideSources && mode_ == Mode::DryRun && OpenedOutside(decision.input.get(), sourceToRead)) {
         decision.action = PlannedAction::Outside;
         decision.reason = "its real path leads outside the project folder";
     }
@@ -319,6 +372,20 @@ CopyDecision CopyJudge::Judge(const CopyStep& walked)
         if (const int error = FolderWriteError(step, decision.folder); error != 0)
             return FailedAtTarget(decision, error);
         remember();
+        {
+            std::lock_guard lock(mutex_);
+            if (plannedRoot_.empty())
+                plannedRoot_ = PlannedPlace(chosenFolder_);
+            const auto folded = [this](const std::string& text) {
+                return destination_.ignoresLetterCase ? FoldedPath(text) : text;
+            };
+            std::string place = plannedRoot_;
+            plannedFolders_.insert(place);
+            for (const std::string& level : LevelsOf(step.relativeFolder))
+                plannedFolders_.insert(place = JoinedPath(place, folded(level)));
+            writtenPlaces_.insert_or_assign(JoinedPath(place, folded(step.fileName)),
+                                            Planned{sourceToRead, decision.source});
+        }
         decision.input = {};
         decision.folder = {};
         return decision;

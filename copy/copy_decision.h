@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace tarnwick {
 
@@ -77,6 +78,7 @@ private:
     const DestinationRoot& Root(bool create);
     const std::string& RootReal();
     std::optional<std::string> RefusalToReplace(const CopyStep& step, FolderHandle folder);
+    std::string PlannedPlace(const std::string& path);
     bool CaseCollidesOnDisk(const CopyStep& step);
     int FolderWriteError(const CopyStep& step, const UniqueFolder& folder);
 
@@ -104,14 +106,20 @@ private:
 
     std::mutex mutex_; // for the members below
     CaseInsensitiveResolver resolver_;
-    // The targets of the run so far, by their text with letter case folded where the
-    // destination ignores it, with the source each holds by then: a dry run judges a
+    // The targets of the run so far, by their place below the chosen folder (in target)
+    // with letter case folded where the destination ignores it, with the source each holds
+    // by then: a dry run judges a
     // target met again against them, and where case is ignored, so does a copy.
     struct Planned {
         std::string target;
         FileStatus source;
     };
     std::unordered_map<std::string, Planned> plannedTargets_;
+    // A dry run: the files it would have written by then, by PlannedPlace, each with the
+    // source it is copied from (in Planned::target) and that source's status.
+    std::unordered_map<std::string, Planned> writtenPlaces_;
+    std::unordered_set<std::string> plannedFolders_; // the folders they go in, the chosen one too
+    std::string plannedRoot_;
     // A dry run: why new files cannot be made in a folder below the chosen one.
     std::unordered_map<std::string, int> folderWriteErrors_;
 };

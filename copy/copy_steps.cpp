@@ -98,6 +98,11 @@ private:
 
 std::string DestinationText(const std::string& chosenFolder) { return chosenFolder + kPathSeparator; }
 
+std::string PlaceBelowDestination(const CopyStep& step)
+{
+    return step.relativeFolder.empty() ? step.fileName : step.relativeFolder + kPathSeparator + step.fileName;
+}
+
 CopyStep MakeCopyStep(NodeId node, std::string source, const std::string& chosenFolder, size_t projectFolderLength)
 {
     CopyStep step{node, std::move(source), {}, {}, {}, {}, false};
@@ -157,9 +162,11 @@ void ForEachCopyStep(const ComponentTree& tree, const std::string& chosenFolder,
         if (!tree.IsChecked(node) || !tree.HasPayload(node))
             return;
         CopyStep step = MakeCopyStep(node, tree.Path(node), chosenFolder, projectFolderLength);
-        step.foldedTarget = FoldedHash(step.target);
-        step.targetMetInOtherCase =
-            history.MetInOtherCase(step.foldedTarget, std::hash<std::string_view>()(step.target));
+        // The place below the chosen folder, "." and ".." resolved: "lib/../src/x.c" is
+        // "src/x.c".
+        const std::string place = PlaceBelowDestination(step);
+        step.foldedTarget = FoldedHash(place);
+        step.targetMetInOtherCase = history.MetInOtherCase(step.foldedTarget, std::hash<std::string_view>()(place));
         visit(step);
     });
 }

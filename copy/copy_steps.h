@@ -21,11 +21,14 @@ struct CopyStep {
     // An earlier step of the walk has a target that differs from this one's only in
     // letter case, which is the same file where the destination ignores case.
     bool targetMetInOtherCase = false;
-    size_t foldedTarget = 0; // a hash of the target with letter case folded
+    size_t foldedTarget = 0; // a hash of the target's place below the chosen folder, letter case folded
 };
 
 // The chosen folder with one separator appended, whatever it ends with.
 std::string DestinationText(const std::string& chosenFolder);
+
+// Where step's file goes below the chosen folder, lexically normal.
+std::string PlaceBelowDestination(const CopyStep& step);
 
 // Where the file at source goes, for node: below chosenFolder at its folder relative to
 // the project folder, which is projectFolderLength bytes long.

@@ -79,8 +79,25 @@ const std::vector<std::string>& CaseInsensitiveResolver::Listing(const std::stri
         for (fs::directory_iterator entry(folder.empty() ? "." : folder, ec), end; !ec && entry != end;
              entry.increment(ec))
             it->second.push_back(entry->path().filename().string());
+        if (const auto assumed = assumedEntries_.find(folder); assumed != assumedEntries_.end())
+            for (const std::string& name : assumed->second)
+                if (std::find(it->second.begin(), it->second.end(), name) == it->second.end())
+                    it->second.push_back(name);
     }
     return it->second;
+}
+
+void CaseInsensitiveResolver::AssumeFolder(const std::string& folder)
+{
+    std::string known = folder;
+    while (known.size() > 1 && known.back() == '/')
+        known.pop_back();
+    // Listed in its folder too, so that a name that differs from it only in letter case is
+    // as ambiguous before the folder is made as after.
+    const size_t slash = known.rfind('/');
+    if (slash != std::string::npos && slash + 1 < known.size())
+        assumedEntries_[known.substr(0, slash + 1)].push_back(known.substr(slash + 1));
+    knownFolders_.insert(std::move(known));
 }
 
 std::string CaseInsensitiveResolver::Resolve(const std::string& path)

@@ -39,11 +39,16 @@ public:
     // one entry matches; path itself again when no such path is found.
     std::string Resolve(const std::string& path);
 
+    // Takes folder, which may not exist yet, as a folder that is there: a run that makes
+    // it resolves paths through it the same before and after.
+    void AssumeFolder(const std::string& folder);
+
 private:
     const std::vector<std::string>& Listing(const std::string& folder);
 
     std::map<std::string, std::vector<std::string>> listings_;
     std::unordered_set<std::string> knownFolders_;
+    std::map<std::string, std::vector<std::string>> assumedEntries_; // by folder, ending in a separator
 };
 
 // Whether a path lies inside folder (or is folder itself); both are real paths.
