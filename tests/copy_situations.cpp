@@ -213,6 +213,26 @@ const std::vector<Situation> kSituations = {
      false,
      {{"P/src/gen.h", "overwrite"}},
      {{"out/src/gen.h", "#define BUILD 8"}}},
+    {"a source written in other letter case after a .., which a target would replace",
+     [](const TempFolder& folder) {
+         WriteProject(folder, "fw/p.veb", {{"A", "dir", {"b.c"}}, {"B", "lib\\..\\src", {"A.cif"}}});
+         folder.Write("fw/Src/A.cif", "B's source");
+     },
+     "fw/p.veb",
+     "fw/Src",
+     false,
+     {{"fw/A.cif", "refused"}, {"fw/Src/A.cif", "new"}},
+     {{"fw/Src/A.cif", "B's source"}, {"fw/Src/Src/A.cif", "B's source"}}},
+    {"a source that an earlier file of the copy writes",
+     [](const TempFolder& folder) {
+         WriteProject(folder, "fw/p.veb", {{"A", "src\\sub", {"A.cif"}}});
+         folder.Write("fw/src/sub/.keep", "");
+     },
+     "fw/p.veb",
+     "fw/src/sub",
+     false,
+     {{"fw/src/sub/A.cif", "new"}},
+     {}},
 };
 
 std::string Below(const TempFolder& folder, const std::string& relative)
