@@ -381,8 +381,13 @@ CopyDecision CopyJudge::Judge(const CopyStep& walked)
             };
             std::string place = plannedRoot_;
             plannedFolders_.insert(place);
-            for (const std::string& level : LevelsOf(step.relativeFolder))
+            // The copy will have made each folder on the way by then: later sources are
+            // resolved through them, as the copy's are.
+            std::string folder = chosenFolder_;
+            for (const std::string& level : LevelsOf(step.relativeFolder)) {
                 plannedFolders_.insert(place = JoinedPath(place, folded(level)));
+                resolver_.AssumeFolder(folder = JoinedPath(folder, level));
+            }
             writtenPlaces_.insert_or_assign(JoinedPath(place, folded(step.fileName)),
                                             Planned{sourceToRead, decision.source});
         }

@@ -87,16 +87,44 @@ const std::vector<std::string>& CaseInsensitiveResolver::Listing(const std::stri
     return it->second;
 }
 
+namespace {
+
+// Where path is or would be: the real path of the nearest folder on its way that exists,
+// and the rest as written; so that two paths through links to one place are told alike.
+std::string RealPlace(const std::string& path)
+{
+    fs::path existing = fs::path(path).lexically_normal();
+    fs::path rest;
+    std::string real;
+    while (existing.has_relative_path() && (real = RealPath(existing.string())).empty()) {
+        rest = rest.empty() ? existing.filename() : existing.filename() / rest;
+        existing = existing.parent_path();
+    }
+    if (real.empty())
+        real = existing.string();
+    return rest.empty() ? real : (fs::path(real) / rest).string();
+}
+
+} // namespace
+
 void CaseInsensitiveResolver::AssumeFolder(const std::string& folder)
 {
     std::string known = folder;
     while (known.size() > 1 && known.back() == '/')
         known.pop_back();
+    assumedPlaces_.insert(RealPlace(known));
     // Listed in its folder too, so that a name that differs from it only in letter case is
     // as ambiguous before the folder is made as after.
     const size_t slash = known.rfind('/');
-    if (slash != std::string::npos && slash + 1 < known.size())
-        assumedEntries_[known.substr(0, slash + 1)].push_back(known.substr(slash + 1));
+    if (slash != std::string::npos && slash + 1 < known.size()) {
+        const std::string parent = known.substr(0, slash + 1);
+        const std::string name = known.substr(slash + 1);
+        assumedEntries_[parent].push_back(name);
+        if (const auto listed = listings_.find(parent);
+            listed != listings_.end() &&
+            std::find(listed->second.begin(), listed->second.end(), name) == listed->second.end())
+            listed->second.push_back(name);
+    }
     knownFolders_.insert(std::move(known));
 }
 
@@ -119,7 +147,11 @@ std::string CaseInsensitiveResolver::Resolve(const std::string& path)
         std::string next = found + level;
         // Folders met once are known to be there for the rest of the run: a project whose
         // sources are all missing would otherwise look at every folder above each one.
-        const bool knownFolder = !last && knownFolders_.count(next) > 0;
+        // An assumed folder may be named through links too: then it is told by its place,
+        // looked for only where a level is missing.
+        const bool knownFolder =
+            !last && (knownFolders_.count(next) > 0 ||
+                      (!assumedPlaces_.empty() && !Exists(next) && assumedPlaces_.count(RealPlace(next)) > 0));
         if (!level.empty() && level != "." && level != ".." && !knownFolder && !Exists(next)) {
             const std::string wanted = UpperCase(level);
             const std::string* match = nullptr;

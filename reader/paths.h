@@ -49,6 +49,7 @@ private:
     std::map<std::string, std::vector<std::string>> listings_;
     std::unordered_set<std::string> knownFolders_;
     std::map<std::string, std::vector<std::string>> assumedEntries_; // by folder, ending in a separator
+    std::unordered_set<std::string> assumedPlaces_;                  // assumed folders, by where they would be
 };
 
 // Whether a path lies inside folder (or is folder itself); both are real paths.

@@ -197,8 +197,9 @@ void CheckDryRunMatchesCopy(const Observed& observed, Findings& findings)
 }
 
 // The bytes the file at index was copied from: its source's before the copy, or, for a
-// source that an earlier file of the run wrote, what that file was copied from.
-const FileBytes& BytesRead(const Observed& observed, size_t index)
+// source that an earlier file of the run wrote, what that file was copied from, or the
+// user's file that took that file's name.
+FileBytes BytesRead(const Observed& observed, size_t index)
 {
     const FileBytes& source = observed.sources.at(observed.plan[index].source);
     if (source.found)
@@ -206,11 +207,15 @@ const FileBytes& BytesRead(const Observed& observed, size_t index)
     std::error_code ec;
     const std::filesystem::path wanted = std::filesystem::weakly_canonical(observed.plan[index].source, ec);
     for (size_t earlier = index; earlier-- > 0;) {
-        if (observed.log[earlier] != CopyLine(observed.plan[earlier]))
+        const bool planted = observed.planted && observed.planted->planted && observed.planted->index == earlier;
+        if (!planted && observed.log[earlier] != CopyLine(observed.plan[earlier]))
             continue;
         const auto written = std::filesystem::weakly_canonical(observed.TargetPath(observed.plan[earlier].target), ec);
-        if (!ec && written == wanted)
-            return BytesRead(observed, earlier);
+        if (ec || written != wanted)
+            continue;
+        if (planted)
+            return FileBytes{true, observed.planted->content, 0};
+        return BytesRead(observed, earlier);
     }
     return source;
 }
@@ -227,7 +232,7 @@ void CheckCopiedFilesHoldSources(const Observed& observed, Findings& findings)
     }
     for (const auto& [text, index] : lastCopied) {
         const PlannedCopy& planned = observed.plan[index];
-        const FileBytes& source = BytesRead(observed, index);
+        const FileBytes source = BytesRead(observed, index);
         const FileBytes& target = observed.targets.at(planned.target);
         const bool holds = target.found && source.found &&
                            (target.content == source.content || (target.content.size() == source.content.size() &&
