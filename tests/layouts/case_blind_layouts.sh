@@ -51,6 +51,15 @@ mounts+=("$work/fat")
 status=0
 for fs in exfat fat; do
   "$explorer" --count "$layouts" --root "$work/projects" --elsewhere "$work/$fs" "$@" || status=1
-  "$explorer" --count "$layouts" --root "$work/$fs" "$@" || status=1
 done
+"$explorer" --count "$layouts" --root "$work/exfat" "$@" || status=1
+# Whole layouts on FAT go through fusefat, whose writing its authors call experimental:
+# the same layout there sometimes shows a file of the project under another number, or a
+# target's old pages, and sometimes not, whatever the copy did. They run by hand only.
+if [ -n "${TARNWICK_LAYOUTS_ON_FUSEFAT:-}" ]; then
+  "$explorer" --count "$layouts" --root "$work/fat" "$@" || status=1
+else
+  echo "Skipped whole layouts on FAT (fusefat is not steady enough to judge a copy by);" \
+    "TARNWICK_LAYOUTS_ON_FUSEFAT=1 runs them"
+fi
 exit "$status"
