@@ -204,14 +204,17 @@ FileBytes BytesRead(const Observed& observed, size_t index)
     const FileBytes& source = observed.sources.at(observed.plan[index].source);
     if (source.found)
         return source;
+    // Places compared by their keys: letter case folded where the file system ignores it.
     std::error_code ec;
-    const std::filesystem::path wanted = std::filesystem::weakly_canonical(observed.plan[index].source, ec);
-    for (size_t earlier = index; earlier-- > 0;) {
+    const std::optional<std::string> wanted =
+        observed.keys.KeyOf(std::filesystem::weakly_canonical(observed.plan[index].source, ec));
+    for (size_t earlier = index; wanted && earlier-- > 0;) {
         const bool planted = observed.planted && observed.planted->planted && observed.planted->index == earlier;
         if (!planted && observed.log[earlier] != CopyLine(observed.plan[earlier]))
             continue;
-        const auto written = std::filesystem::weakly_canonical(observed.TargetPath(observed.plan[earlier].target), ec);
-        if (ec || written != wanted)
+        const std::optional<std::string> written = observed.keys.KeyOf(
+            std::filesystem::weakly_canonical(observed.TargetPath(observed.plan[earlier].target), ec));
+        if (written != wanted)
             continue;
         if (planted)
             return FileBytes{true, observed.planted->content, 0};
