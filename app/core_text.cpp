@@ -22,12 +22,12 @@ std::string ToCore(const QString& path)
 {
 #ifdef _WIN32
     // Qt hands paths over with "/"; the log and the caption show them as Windows writes
-    // them. The core's paths are in the ANSI code page, which a chooser's answer may not
-    // fit: the plain conversion would put "O" for "Ω" or "?" and name another file.
+    // them. The core's paths are UTF-8, which holds every name but one with a lone half
+    // of a surrogate pair: that would name another file.
     std::string narrow;
     if (!NarrowTextExactly(QDir::toNativeSeparators(path).toStdWString(), narrow))
-        throw Error("\"" + path.toStdString() + "\" has characters that the system's ANSI code page cannot hold, "
-                    "so it would name another file; rename it, or choose it by its short name");
+        throw Error("\"" + narrow + "\" holds half of a character (a lone surrogate), so it would name another file; "
+                    "rename it, or choose it by its short name");
     return narrow;
 #else
     return QFile::encodeName(path).toStdString();

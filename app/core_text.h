@@ -12,8 +12,9 @@ namespace tarnwick {
 // never go through here; they stay the bytes as read.
 QString FromCore(std::string_view text);
 
-// A path the user chose, as the file system's bytes. On Windows those are the ANSI code
-// page's, and a path with a character it lacks throws Error rather than become another.
+// A path the user chose, as the core holds paths: the file system's bytes, and UTF-8 on
+// Windows, where a path that UTF-8 cannot hold exactly throws Error rather than become
+// another.
 std::string ToCore(const QString& path);
 
 } // namespace tarnwick

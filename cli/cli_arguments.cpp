@@ -2,6 +2,14 @@
 
 namespace tarnwick {
 
+namespace {
+#if defined(_WIN32)
+constexpr bool kHelpAsOnWindows = true;
+#else
+constexpr bool kHelpAsOnWindows = false;
+#endif
+} // namespace
+
 const char* const kUsage = "Usage: tarnwick-cli tree PROJECT [--checked | --json] [SELECTION]...\n"
                            "       tarnwick-cli copy PROJECT DEST [--dry-run] [--safe-links] [SELECTION]...\n"
                            "       tarnwick-cli check PROJECT [--json]\n"
@@ -94,8 +102,9 @@ Command ParseArguments(const std::vector<std::string>& args)
                               : arg == "--uncheck" ? SelectionOption::Kind::Uncheck
                                                    : SelectionOption::Kind::ChecksFrom;
             command.selection.push_back({kind, args[++i]});
-        } else if (arg == "--help") {
-            // Also after a command, where someone who is unsure of it asks.
+        } else if (arg == "--help" || (kHelpAsOnWindows && arg == "/?")) {
+            // Also after a command, where someone who is unsure of it asks. Windows users
+            // ask with "/?", which names no file there.
             command.help = true;
             return command;
         } else if (arg == "--checked" || arg == "--json") {

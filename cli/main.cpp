@@ -2,6 +2,7 @@
 #include "cli/stop_signals.h"
 #if defined(_WIN32)
 #include "cli/cli_arguments.h"
+#include "cli/console_output.h"
 #include "cli/wide_arguments.h"
 #endif
 
@@ -13,7 +14,8 @@ int main(int argc, char* argv[])
     tarnwick::InstallStopHandlers(stop);
     std::ios::sync_with_stdio(false);
 #if defined(_WIN32)
-    // argv is the command line converted to the ANSI code page as best it goes, a
+    tarnwick::WriteUnicodeToConsoles();
+    // argv is the command line converted to the system's code page as best it goes, a
     // character it lacks replaced by a look-alike: the wide one is taken instead.
     (void)argc;
     (void)argv;

@@ -1,5 +1,7 @@
 #include "cli/visible_text.h"
 
+#include "reader/text_encoding.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -57,6 +59,10 @@ bool IsControlByte(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
 
 void AppendVisible(std::string& out, std::string_view bytes)
 {
+#if defined(_WIN32)
+    const std::string text = DisplayText(bytes);
+    bytes = text;
+#endif
     constexpr char kHexDigits[] = "0123456789ABCDEF";
     // Appended in runs: a tree of a million lines passes every byte through here.
     size_t runStart = 0;

@@ -15,8 +15,8 @@ std::vector<std::string> NarrowArguments(const std::vector<std::wstring>& wide)
     for (size_t i = 0; i < wide.size(); ++i)
         if (!NarrowTextExactly(wide[i], narrow[i]))
             throw UsageError("argument " + std::to_string(i + 1) + " (" + narrow[i] +
-                             ") has characters that the system's ANSI code page cannot hold, "
-                             "so it would name another file; rename it, or give its short name");
+                             ") holds half of a character (a lone surrogate), which would name another "
+                             "file; rename it, or give its short name");
     return narrow;
 }
 

@@ -1,6 +1,7 @@
 #include "copy/copy_plan.h"
 
 #include "copy/copy_decision.h"
+#include "reader/windows_names.h"
 
 #include <filesystem>
 
@@ -59,6 +60,12 @@ std::vector<PlannedCopy> PlanCopy(const ComponentTree& tree, const std::string& 
 
 std::string DestinationProblem(const std::string& chosenFolder)
 {
+#if defined(_WIN32)
+    // Windows opens a device for such a name, below any folder, and would take the
+    // files for it.
+    if (const std::string_view device = DeviceNameIn(chosenFolder); !device.empty())
+        return chosenFolder + ": " + std::string(device) + " is a name Windows keeps for a device";
+#endif
     // The nearest folder that exists is the one a copy would write in first.
     std::error_code ec;
     fs::path folder = fs::absolute(FileSystemPath(chosenFolder), ec);

@@ -136,6 +136,18 @@ FoundSource FindSource(const CopyStep& walked, const std::function<std::string(c
 {
     FoundSource source;
     source.error = StatusOf(walked.source, source.info);
+#if defined(_WIN32)
+    // The target takes the letter case stored on disk, as it does where the system heeds
+    // case: a tree copied with the project's "INC\UART.H" would break an include of
+    // "uart.h" once it is built where case counts.
+    if (source.error == 0) {
+        if (std::string path = resolve(walked.source); path != walked.source) {
+            source.found = MakeCopyStep(walked.node, std::move(path), chosenFolder, projectFolderLength);
+            source.foundAsWritten = true;
+        }
+        return source;
+    }
+#endif
     if (source.error == 0 || !IsNotFound(source.error))
         return source;
     std::string path = resolve(walked.source);

@@ -41,10 +41,14 @@ struct FoundSource {
     // Set when the file was found with other letter case than written: the step its path
     // as found leads to, so that one folder on disk stays one in the chosen folder.
     std::optional<CopyStep> found;
+    // Set with found where the system found the source as written, ignoring letter case
+    // itself, and found names it as the disk stores it.
+    bool foundAsWritten = false;
 };
 
 // Looks for walked's source, and when it is missing, for a file that differs from it only
-// in letter case, through resolve.
+// in letter case, through resolve. Where the system ignores letter case, the source as the
+// disk names it, which the target takes.
 FoundSource FindSource(const CopyStep& walked, const std::function<std::string(const std::string&)>& resolve,
                        const std::string& chosenFolder, size_t projectFolderLength);
 

@@ -18,7 +18,7 @@ SourceJudge CopySourceJudge()
         const FoundSource found = FindSource(
             walked, [&](const std::string& path) { return resolver->Resolve(path); }, noDestination, 0);
         SourceJudgement judgement;
-        if (found.found)
+        if (found.found && !found.foundAsWritten)
             judgement.foundAs = found.found->source;
         if (std::optional<SourceVerdict> verdict = VerdictOnFoundSource(found)) {
             judgement.verdict = verdict->action == PlannedAction::Missing ? SourceJudgement::Verdict::Missing

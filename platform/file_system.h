@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #if defined(_WIN32)
 #include "platform/unique_handle.h"
@@ -108,8 +109,8 @@ bool IsNameTaken(int error);
 // GetLastError value).
 std::string ErrorText(int error);
 
-// path, as projects and the command line give it, for std::filesystem: on Windows its
-// bytes are in the ANSI code page, where std::filesystem would read them as UTF-8.
+// path, as the core holds it, for std::filesystem: on Windows through the wide text the
+// system takes, where std::filesystem would read the bytes in the system's code page.
 std::filesystem::path FileSystemPath(const std::string& path);
 
 // The reverse of FileSystemPath.
@@ -146,6 +147,16 @@ inline bool IgnoresLetterCase(const std::string& folder) { return TraitsOf(folde
 
 // Whether folder lists an entry by exactly this name, letter case included.
 bool HasEntryNamed(FolderHandle folder, const std::string& name);
+
+// The names folder lists, "." and ".." left out; none when it cannot be read. The current
+// folder for an empty one.
+std::vector<std::string> NamesIn(const std::string& folder);
+
+#ifdef _WIN32
+// name with its letters made capitals as Windows' file systems compare names, so that two
+// names that name one file there fold alike, beyond ASCII too.
+std::string CapitalName(const std::string& name);
+#endif
 
 // The ways round that the copy takes on file systems lacking a feature, forced for tests
 // so that those ways are tested on any file system.

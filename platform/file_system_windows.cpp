@@ -77,11 +77,11 @@ bool IsNotFound(int error) { return error == ERROR_FILE_NOT_FOUND || error == ER
 
 std::string ErrorText(int error)
 {
-    char* text = nullptr;
+    wchar_t* text = nullptr;
     const DWORD length =
-        ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                         nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string result = length > 0 ? std::string(text, length) : "error " + std::to_string(error);
+        ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                         nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string result = length > 0 ? NarrowText(std::wstring_view(text, length)) : "error " + std::to_string(error);
     ::LocalFree(text);
     // The system's texts end in a line break, which would split our lines.
     while (!result.empty() && (result.back() == '\n' || result.back() == '\r' || result.back() == ' '))
@@ -141,6 +141,35 @@ bool HasEntryNamed(FolderHandle folder, const std::string& name)
         return true;
     ::FindClose(listing);
     return NarrowText(entry.cFileName) == name;
+}
+
+std::vector<std::string> NamesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::wstring pattern = WidePath(folder.empty() ? std::string(".") : folder);
+    if (pattern.back() != L'\\')
+        pattern.push_back(L'\\');
+    pattern.push_back(L'*');
+    WIN32_FIND_DATAW entry{};
+    const HANDLE listing =
+        ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0);
+    if (listing == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        const std::wstring_view name(entry.cFileName);
+        if (name != L"." && name != L"..")
+            names.push_back(NarrowText(name));
+    } while (::FindNextFileW(listing, &entry));
+    ::FindClose(listing);
+    return names;
+}
+
+std::string CapitalName(const std::string& name)
+{
+    std::wstring wide = WideText(name);
+    if (!wide.empty())
+        ::CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
+    return NarrowText(wide);
 }
 
 FileSystemTraits TraitsOf(const std::string& folder)

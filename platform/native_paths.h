@@ -10,13 +10,14 @@
 namespace tarnwick {
 
 #ifdef _WIN32
-// Text in the ANSI code page, as projects and the command line give it, as UTF-16 for
-// the system's wide calls, and back.
+// The core's text as UTF-16 for the system's wide calls, and back. Paths in the core are
+// UTF-8; a project's names, joined into them as written, are read as UTF-8 where their
+// bytes are valid UTF-8 and as Windows-1252 elsewhere, on every system alike.
 std::wstring WideText(std::string_view text);
 std::string NarrowText(std::wstring_view text);
-// text in the ANSI code page into narrow; false, with narrow as near as it comes, when a
-// character of text has no form there, which the plain conversion would replace with
-// another ("Ω" with "O") or with "?", and so name another file.
+// text as UTF-8 into narrow; false when text holds a lone half of a surrogate pair, which
+// UTF-8 has no form for and which would come back as another character, naming another
+// file.
 bool NarrowTextExactly(std::wstring_view text, std::string& narrow);
 
 // relative, a path below some folder, with its levels named as Windows names them in any

@@ -1,5 +1,7 @@
 #include "platform/native_paths.h"
 
+#include "reader/text_encoding.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -10,11 +12,15 @@ namespace tarnwick {
 
 std::wstring WideText(std::string_view text)
 {
-    if (text.empty())
+    // A project's names are UTF-8 where their bytes are valid UTF-8 and Windows-1252
+    // byte by byte elsewhere, whatever code page the system has; every other text of the
+    // core is UTF-8, which the same rule leaves as it is.
+    const std::string utf8 = DisplayText(text);
+    if (utf8.empty())
         return {};
-    const int size = static_cast<int>(text.size());
-    std::wstring wide(static_cast<size_t>(::MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0)), L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), static_cast<int>(wide.size()));
+    const int size = static_cast<int>(utf8.size());
+    std::wstring wide(static_cast<size_t>(::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0)), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), static_cast<int>(wide.size()));
     return wide;
 }
 
@@ -24,30 +30,18 @@ std::string NarrowText(std::wstring_view text)
         return {};
     const int size = static_cast<int>(text.size());
     std::string narrow(
-        static_cast<size_t>(::WideCharToMultiByte(CP_ACP, 0, text.data(), size, nullptr, 0, nullptr, nullptr)), '\0');
-    ::WideCharToMultiByte(CP_ACP, 0, text.data(), size, narrow.data(), static_cast<int>(narrow.size()), nullptr,
+        static_cast<size_t>(::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr)), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, narrow.data(), static_cast<int>(narrow.size()), nullptr,
                           nullptr);
     return narrow;
 }
 
 bool NarrowTextExactly(std::wstring_view text, std::string& narrow)
 {
-    narrow.clear();
-    if (text.empty())
-        return true;
-    // UTF-8 holds every character; the flags below are refused for it.
-    const bool utf8 = ::GetACP() == CP_UTF8;
-    const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
-    BOOL replaced = FALSE;
-    BOOL* askReplaced = utf8 ? nullptr : &replaced;
-    const int size = static_cast<int>(text.size());
-    narrow.resize(
-        static_cast<size_t>(::WideCharToMultiByte(CP_ACP, flags, text.data(), size, nullptr, 0, nullptr, askReplaced)));
-    replaced = FALSE;
-    ::WideCharToMultiByte(CP_ACP, flags, text.data(), size, narrow.data(), static_cast<int>(narrow.size()), nullptr,
-                          askReplaced);
-    // A character the code page holds comes back as itself.
-    return !replaced && WideText(narrow) == text;
+    narrow = NarrowText(text);
+    // Only a lone half of a surrogate pair, which a name may hold but UTF-8 cannot, comes
+    // back as another character.
+    return WideText(narrow) == text;
 }
 
 namespace {

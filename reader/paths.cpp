@@ -2,6 +2,7 @@
 
 #include "platform/file_system.h"
 #include "reader/ascii_text.h"
+#include "reader/text_encoding.h"
 
 #include <algorithm>
 #include <climits>
@@ -58,13 +59,16 @@ std::string ExtractFileName(std::string_view path)
 
 std::string ToPathText(std::string_view fileText)
 {
-    std::string result(fileText);
 #ifdef _WIN32
+    // The core's paths are UTF-8 here, and the system names files in Unicode: a name is
+    // the text its bytes stand for, whatever code page the system has.
+    std::string result = DisplayText(fileText);
     // Backslashes are already this platform's; a slash means the same to the system.
     for (char& ch : result)
         if (ch == '/')
             ch = '\\';
 #else
+    std::string result(fileText);
     for (char& ch : result)
         ch = SlashForBackslash(ch);
 #endif
@@ -75,10 +79,7 @@ const std::vector<std::string>& CaseInsensitiveResolver::Listing(const std::stri
 {
     auto [it, inserted] = listings_.try_emplace(folder);
     if (inserted) {
-        std::error_code ec;
-        for (fs::directory_iterator entry(folder.empty() ? "." : folder, ec), end; !ec && entry != end;
-             entry.increment(ec))
-            it->second.push_back(entry->path().filename().string());
+        it->second = NamesIn(folder);
         if (const auto assumed = assumedEntries_.find(folder); assumed != assumedEntries_.end())
             for (const std::string& name : assumed->second)
                 if (std::find(it->second.begin(), it->second.end(), name) == it->second.end())
@@ -128,11 +129,79 @@ void CaseInsensitiveResolver::AssumeFolder(const std::string& folder)
     knownFolders_.insert(std::move(known));
 }
 
+#ifdef _WIN32
+
+namespace {
+
+bool IsLevelSeparator(char ch) { return ch == '\\' || ch == '/'; }
+
+// How much of path names where it starts rather than a level below: "C:\\", "\\\\server\\share\\",
+// "\\\\?\\C:\\"; none for a relative path. Its letter case is the user's to choose.
+size_t RootLength(const std::string& path)
+{
+    const auto skipLevels = [&path](size_t at, int levels) {
+        for (; levels > 0 && at < path.size(); --levels) {
+            while (at < path.size() && !IsLevelSeparator(path[at]))
+                ++at;
+            if (at < path.size())
+                ++at;
+        }
+        return at;
+    };
+    if (path.size() >= 2 && IsLevelSeparator(path[0]) && IsLevelSeparator(path[1])) {
+        if (path.compare(2, 6, "?\\UNC\\") == 0)
+            return skipLevels(8, 2);
+        if (path.compare(2, 2, "?\\") == 0 || path.compare(2, 2, ".\\") == 0)
+            return skipLevels(4, 1);
+        return skipLevels(2, 2);
+    }
+    if (path.size() >= 2 && path[1] == ':')
+        return path.size() >= 3 && IsLevelSeparator(path[2]) ? 3 : 2;
+    return !path.empty() && IsLevelSeparator(path[0]) ? 1 : 0;
+}
+
+} // namespace
+
+const std::string* CaseInsensitiveResolver::StoredName(const std::string& folder, const std::string& name)
+{
+    auto [it, inserted] = storedNames_.try_emplace(folder);
+    if (inserted)
+        for (const std::string& stored : Listing(folder))
+            it->second.emplace(CapitalName(stored), stored);
+    const auto found = it->second.find(CapitalName(name));
+    return found == it->second.end() ? nullptr : &found->second;
+}
+
 std::string CaseInsensitiveResolver::Resolve(const std::string& path)
 {
-#ifdef _WIN32
+    // The system finds a file in any letter case; each level is taken as the folder
+    // above it stores it, so that the copy names its targets as the disk does.
+    size_t levelStart = RootLength(path);
+    std::string found = path.substr(0, levelStart);
+    while (levelStart <= path.size()) {
+        size_t levelEnd = levelStart;
+        while (levelEnd < path.size() && !IsLevelSeparator(path[levelEnd]))
+            ++levelEnd;
+        const std::string level = path.substr(levelStart, levelEnd - levelStart);
+        const bool last = levelEnd >= path.size();
+        std::string next = found + level;
+        // A stored name of another length would be another name (a short name's long
+        // one): the level is kept as written.
+        if (!level.empty() && level != "." && level != ".." && level.find_first_of("*?") == std::string::npos)
+            if (const std::string* stored = StoredName(found, level); stored != nullptr && stored->size() == level.size())
+                next = found + *stored;
+        if (last)
+            return next;
+        found = next + path[levelEnd];
+        levelStart = levelEnd + 1;
+    }
     return path;
+}
+
 #else
+
+std::string CaseInsensitiveResolver::Resolve(const std::string& path)
+{
     if (Exists(path))
         return path;
     // Walk the levels from the start; "found" always ends in a separator or is empty.
@@ -153,17 +222,26 @@ std::string CaseInsensitiveResolver::Resolve(const std::string& path)
             !last && (knownFolders_.count(next) > 0 ||
                       (!assumedPlaces_.empty() && !Exists(next) && assumedPlaces_.count(RealPlace(next)) > 0));
         if (!level.empty() && level != "." && level != ".." && !knownFolder && !Exists(next)) {
-            const std::string wanted = UpperCase(level);
-            const std::string* match = nullptr;
-            int matches = 0;
-            for (const std::string& name : Listing(found))
-                if (name.size() == wanted.size() && UpperCase(name) == wanted) {
-                    match = &name;
-                    ++matches;
-                }
-            if (matches != 1)
-                return path;
-            next = found + *match;
+            // A project written on Windows names its files in Windows-1252, where a zip or
+            // a checkout here may have stored them under their UTF-8 names.
+            const std::string asText = DisplayText(level);
+            if (asText != level && Exists(found + asText)) {
+                next = found + asText;
+            } else {
+                const std::string wanted = UpperCase(level);
+                const std::string wantedText = UpperCase(asText);
+                const std::string* match = nullptr;
+                int matches = 0;
+                for (const std::string& name : Listing(found))
+                    if ((name.size() == wanted.size() && UpperCase(name) == wanted) ||
+                        (name.size() == wantedText.size() && UpperCase(name) == wantedText)) {
+                        match = &name;
+                        ++matches;
+                    }
+                if (matches != 1)
+                    return path;
+                next = found + *match;
+            }
         }
         if (last)
             return next;
@@ -172,8 +250,9 @@ std::string CaseInsensitiveResolver::Resolve(const std::string& path)
         levelStart = levelEnd + 1;
     }
     return path;
-#endif
 }
+
+#endif
 
 bool RealPathInside(const std::string& path, const std::string& folder)
 {

@@ -31,12 +31,15 @@ std::string ToPathText(std::string_view fileText);
 
 // Finds files named with the wrong letter case, as projects written on case-blind
 // systems often do. The listings it reads are kept, so one resolver serves a whole run.
-// On Windows the file system itself ignores letter case, and it finds nothing more.
 class CaseInsensitiveResolver {
 public:
     // path itself when it exists; otherwise the path found by matching each missing
     // level case-insensitively against its folder, taking a level only when exactly
-    // one entry matches; path itself again when no such path is found.
+    // one entry matches; path itself again when no such path is found. A level that is
+    // not valid UTF-8 is looked for as the text it stands for in UTF-8 too, where it is
+    // missing as its bytes.
+    // On Windows, which finds a file in any letter case itself: path with each level
+    // below its root named as its folder stores it.
     std::string Resolve(const std::string& path);
 
     // Takes folder, which may not exist yet, as a folder that is there: a run that makes
@@ -45,6 +48,11 @@ public:
 
 private:
     const std::vector<std::string>& Listing(const std::string& folder);
+#ifdef _WIN32
+    // The name folder stores name under, in any letter case; null when it has none.
+    const std::string* StoredName(const std::string& folder, const std::string& name);
+    std::map<std::string, std::unordered_map<std::string, std::string>> storedNames_; // by capitals
+#endif
 
     std::map<std::string, std::vector<std::string>> listings_;
     std::unordered_set<std::string> knownFolders_;

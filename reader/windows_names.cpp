@@ -17,16 +17,20 @@ bool IsDeviceName(std::string_view level)
     while (!base.empty() && base.back() == ' ')
         base.remove_suffix(1);
     const std::string upper = UpperCase(base);
-    static constexpr std::array<std::string_view, 4> kPlain = {"CON", "PRN", "AUX", "NUL"};
+    static constexpr std::array<std::string_view, 6> kPlain = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
     for (const std::string_view name : kPlain)
         if (upper == name)
             return true;
-    // COM and LPT with a digit from 1, or with a superscript 1, 2 or 3 as the ANSI code
-    // page writes them.
-    if (upper.size() != 4 || (upper.compare(0, 3, "COM") != 0 && upper.compare(0, 3, "LPT") != 0))
+    // COM and LPT with a digit from 1, or with a superscript 1, 2 or 3, as Windows-1252
+    // (a project's byte) or UTF-8 writes them.
+    if (upper.size() < 4 || (upper.compare(0, 3, "COM") != 0 && upper.compare(0, 3, "LPT") != 0))
         return false;
-    const auto digit = static_cast<unsigned char>(upper[3]);
-    return (digit >= '1' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3;
+    const std::string_view digit = std::string_view(upper).substr(3);
+    const auto last = static_cast<unsigned char>(digit.back());
+    const bool superscript = last == 0xB9 || last == 0xB2 || last == 0xB3;
+    if (digit.size() == 2)
+        return digit[0] == '\xC2' && superscript;
+    return digit.size() == 1 && ((last >= '1' && last <= '9') || superscript);
 }
 
 } // namespace

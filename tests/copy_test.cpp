@@ -256,23 +256,44 @@ TEST_F(CopyTest, WindowsCasedSourceIsFoundAndCopiedAsFound)
     Check("p.veb");
     const std::string dest = folder.text() + "out";
     Copy(dest);
-#ifdef _WIN32
-    // The file system ignores letter case: the path as written leads to the same folders.
-    EXPECT_EQ(log.back(), "Copy " + Proj("CORE/em/X.C") + " to " + dest + "/CORE/em/X.C");
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dest))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"Core", "p.veb"}));
-#else
+    // Where the file system ignores letter case too, the target takes the case the disk
+    // has: a tree built where case counts finds its files.
     EXPECT_EQ(log.back(), "Copy " + Proj("Core/Em/x.c") + " to " + dest + "/Core/Em/x.c");
-    EXPECT_FALSE(fs::exists(dest + "/CORE"));
-#endif
+    EXPECT_EQ(test::FilesBelow(fs::path(dest)), (std::set<std::string>{"Core/Core.cif", "Core/Em/x.c", "p.veb"}));
     EXPECT_EQ(test::ReadText(dest + "/Core/Em/x.c"), "x source");
     EXPECT_EQ(test::ReadText(dest + "/Core/Core.cif"), test::ReadText(Proj("Core/Core.cif")));
 }
 
 #ifndef _WIN32
+// Only here can a name be stored as a project's Windows-1252 bytes; Windows stores text.
+TEST(CopyNamesTest, Windows1252NamesFindFilesStoredUnderTheirUtf8Names)
+{
+    test::TempFolder folder;
+    // As a zip or a checkout stores a project written on Windows: "Tr\xE4ger" is "Träger".
+    const std::string project = folder.Write("proj/p.veb", "[PROJECT]\n[FILES]\n\"Tr\xE4ger.cif\" 1\n");
+    folder.Write("proj/Tr\xC3\xA4ger.cif", "<COMPONENT>\nREFNAME = \"T\"\nLOCALROOT = \"Gr\xFC\xDF"
+                                          "e\"\n[FILES]\n\"Schalter_\xDC.c\"\n\"caf\xC3\xA9.h\"\n\"x\xE9.c\"\n");
+    const std::string sources = "proj/Gr\xC3\xBC\xC3\x9F" "e/";
+    folder.Write(sources + "Schalter_\xC3\x9C.c", "switch");
+    folder.Write(sources + "caf\xC3\xA9.h", "cafe"); // UTF-8 in the project too
+    // Stored both ways: the project's own bytes come first.
+    folder.Write(sources + "x\xE9.c", "as bytes");
+    folder.Write(sources + "x\xC3\xA9.c", "as text");
+    ComponentTree tree = test::Open(project).tree;
+    MouseFlip(tree, tree.GetFirstNode());
+
+    std::vector<std::string> log;
+    const CopySummary summary = CopyCheckedFiles(tree, folder.text() + "out",
+                                                 [&](std::string_view line) { log.emplace_back(line); });
+    EXPECT_EQ(summary.copied, 5u);
+    EXPECT_EQ(summary.failed, 0u);
+    const std::string copied = "Gr\xC3\xBC\xC3\x9F" "e/";
+    EXPECT_EQ(test::FilesBelow(folder.path() / "out"),
+              (std::set<std::string>{"Tr\xC3\xA4ger.cif", copied + "Schalter_\xC3\x9C.c", copied + "caf\xC3\xA9.h",
+                                     copied + "x\xE9.c", "p.veb"}));
+    EXPECT_EQ(test::ReadText(folder.path() / "out" / copied / "x\xE9.c"), "as bytes");
+}
+
 // Needs a file-size limit, which Windows lacks, and fork.
 TEST_F(CopyTest, CopyFailingPartWayKeepsTheOldTarget)
 {

@@ -1,6 +1,7 @@
 #include "test_files.h"
 
 #include "platform/file_system.h"
+#include "platform/native_paths.h"
 #include "tree/tree_builder.h"
 
 #include <cstdlib>
@@ -48,13 +49,35 @@ TempFolder::~TempFolder()
     std::filesystem::remove_all(path_, ec);
 }
 
+std::string TempFolder::text() const { return GenericText(path_) + "/"; }
+
 std::string TempFolder::Write(const std::string& relativePath, std::string_view content) const
 {
-    const auto full = path_ / relativePath;
+    const std::filesystem::path full = LongPath(text() + relativePath);
     std::filesystem::create_directories(full.parent_path());
     std::ofstream out(full, std::ios::binary | std::ios::trunc);
     out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    return full.generic_string();
+    return text() + relativePath;
+}
+
+std::filesystem::path LongPath(const std::string& path)
+{
+#ifdef _WIN32
+    return std::filesystem::path(WidePath(path));
+#else
+    return path;
+#endif
+}
+
+std::string GenericText(const std::filesystem::path& path)
+{
+    std::string text = PathText(path);
+#ifdef _WIN32
+    for (char& ch : text)
+        if (ch == '\\')
+            ch = '/';
+#endif
+    return text;
 }
 
 std::string Slashes(std::string text)
@@ -112,7 +135,7 @@ std::set<std::string> FilesBelow(const std::filesystem::path& folder)
     std::set<std::string> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
         if (entry.is_regular_file())
-            files.insert(entry.path().lexically_relative(folder).generic_string());
+            files.insert(GenericText(entry.path().lexically_relative(folder)));
     return files;
 }
 

@@ -30,7 +30,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
     // The folder's path as text, ending in a separator; with slashes on Windows too, which
     // takes them as separators, so that one expected text serves both (see Slashes).
-    std::string text() const { return path_.generic_string() + "/"; }
+    std::string text() const;
 
     // Writes content to relativePath below the folder, creating its folders.
     std::string Write(const std::string& relativePath, std::string_view content) const;
@@ -40,6 +40,13 @@ private:
 };
 
 std::string ReadText(const std::filesystem::path& path);
+
+// path, as the core writes paths, for std::filesystem; on Windows in the form that has no
+// length limit.
+std::filesystem::path LongPath(const std::string& path);
+
+// path as the core writes paths (UTF-8 on Windows), with slashes.
+std::string GenericText(const std::filesystem::path& path);
 
 // Every regular file below folder, by its path relative to it, with slashes.
 std::set<std::string> FilesBelow(const std::filesystem::path& folder);

@@ -4,6 +4,7 @@
 #include "reader/error.h"
 #include "reader/paths.h"
 #include "reader/project_loader.h"
+#include "reader/text_encoding.h"
 #include "reader/tokens.h"
 #include "reader/windows_names.h"
 #include "tree/tree_builder.h"
@@ -245,7 +246,9 @@ private:
             }
 #endif
             const SourceJudgement judged = judgeSource_(path);
-            if (!judged.foundAs.empty())
+            // A Windows-1252 name found stored as the UTF-8 of its text is there as written.
+            const bool foundAsText = !judged.foundAs.empty() && DisplayText(judged.foundAs) == DisplayText(path);
+            if (!judged.foundAs.empty() && !foundAsText)
                 Add(component.FileName, line,
                     "source " + path + " does not exist as written; " + judged.foundAs +
                         " differs only in letter case");
@@ -254,14 +257,14 @@ private:
                 Add(component.FileName, line, "source " + path + " does not exist");
             } else if (judged.verdict == SourceJudgement::Verdict::Unreadable) {
                 Add(component.FileName, line, "source " + read + " cannot be read: " + judged.reason);
-            } else if (judged.foundAs.empty() && outsideCheck_.LeadsOutside(path)) {
+            } else if ((judged.foundAs.empty() || foundAsText) && outsideCheck_.LeadsOutside(read)) {
                 // A ".." written in the path says it outright; otherwise a link on the way
                 // took it out.
                 const std::string_view through =
                     TextLeadsOutside(path, projectFolder_) ? "\"..\" in its path" : "a symbolic link";
                 Add(component.FileName, line,
                     "source " + path + " leads outside the project folder through " + std::string(through) + ", to " +
-                        RealPath(path));
+                        RealPath(read));
             }
         }
         for (const tParts& part : component.Parts) {
