@@ -3,7 +3,7 @@
 # Each argument adds what one more job needs: test (the tests, benchmarks and the
 # installed files' validators), fuzz (the sanitizer and fuzz builds), package (the .deb),
 # mingw (the Windows cross build: MinGW-w64 and GoogleTest's sources; enough for the
-# zip), windows (that and Wine, to run its tests), installer (wixl, for the .msi),
+# zip), windows (that and Wine, to run its tests), installer (wixl and msibuild, for the .msi),
 # qt-windows (MinGW-w64 and what Qt's build runs, then Qt for Windows itself, built once
 # into a cache by cmake/build-qt-windows.sh: about an hour).
 set -euo pipefail
@@ -19,7 +19,7 @@ for job in "$@"; do
     package) packages+=(dpkg-dev file) ;; # file: CPack finds the binaries for dpkg-shlibdeps
     mingw) packages+=(g++-mingw-w64-x86-64-posix libgtest-dev) ;;
     windows) packages+=(g++-mingw-w64-x86-64-posix libgtest-dev wine wine64 xvfb xauth xdotool) ;;
-    installer) packages+=(wixl) ;;
+    installer) packages+=(wixl msitools) ;; # msitools: msibuild mends wixl's package
     qt-windows) packages+=(g++-mingw-w64-x86-64-posix dpkg-dev ninja-build perl python3)
                 build_qt_windows=1 ;;
     screenshot) packages+=(xvfb xauth) ;;

@@ -3,13 +3,13 @@
 # build.sh does), and beside it the zip for Windows (the programs with the README and the
 # licence, cross-built as test-windows.sh builds them: tarnwick-<version>-windows-x86_64.zip
 # with the window where Qt for Windows is in its cache, else tarnwick-cli-<version>-...)
-# and tarnwick-<version>-windows-x86_64.msi (the same installed under Program Files; the
+# and tarnwick-<version>-windows-x86_64.msi (the same installed for the user or for all; the
 # window is TARNWICK_WINDOWS_APP when that is set). Installs what each needs when missing,
 # and prints the paths of what it made.
 #   ./package.sh       all three
 #   ./package.sh deb   the .deb alone: no cross toolchain
 #   ./package.sh zip   the zip alone: MinGW-w64, but no Wine, since nothing is run
-#   ./package.sh msi   the .msi alone: MinGW-w64 and wixl, no Wine either
+#   ./package.sh msi   the .msi alone: MinGW-w64, wixl and msibuild, no Wine either
 set -euo pipefail
 cd "$(dirname "$0")"
 

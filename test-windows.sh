@@ -10,6 +10,11 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
+# Wine turns Unix file names into Windows ones through the locale's character set: in the
+# C locale, a test's project named outside ASCII is not found. C.UTF-8 is in every glibc
+# Debian ships.
+[ "$(locale charmap 2> /dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
+
 build_only=0
 [ "${1:-}" = "--build-only" ] && build_only=1
 
@@ -48,7 +53,9 @@ fi
 # preset gives CTest the same settings.
 export WINEPREFIX="$PWD/$build/wine"
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono or Gecko to offer, and no winemenubuilder: it would copy the prefix's Start-menu
+# entries and file types into the user's own desktop, where they outlive the prefix.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export WINEARCH=win64
 unset DISPLAY WAYLAND_DISPLAY
 if [ ! -f "$WINEPREFIX/system.reg" ]; then

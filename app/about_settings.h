@@ -1,8 +1,8 @@
 #pragma once
 
-// What the About box says about where the program comes from. The host of the home page
-// is also the CompanyName of the Windows version record (tarnwick.rc.in), so change both
-// together.
+// What the About box says about where the program comes from. The credit names the
+// holder of LICENSE's copyright, whom the Windows version record (CompanyName) and the
+// .msi (Manufacturer) name too, so change them together.
 namespace tarnwick::about {
 
 inline constexpr char kCreditText[] = "By the Tarnwick developers";

@@ -38,4 +38,7 @@ defines=(-D "Version=$version" -D SourceDir=. -D "CliExe=$(relative "$stage/tarn
 rm -f "$msi"
 wixl --arch x64 "${defines[@]}" -o "$msi" "$here/tarnwick.wxs"
 [ -s "$msi" ] || { echo "make_msi.sh: wixl made no package" >&2; exit 1; }
+# wixl 0.101 writes the root HKMU as 4, which Windows Installer does not know, instead of
+# -1 (HKLM for all users, HKCU for one): the file types would be written nowhere.
+msibuild "$msi" -q 'UPDATE `Registry` SET `Root` = -1 WHERE `Root` = 4'
 echo "$msi"
