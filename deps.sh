@@ -18,7 +18,7 @@ for job in "$@"; do
     fuzz) packages+=(libgtest-dev libgmock-dev clang libclang-rt-14-dev) ;;
     package) packages+=(dpkg-dev file) ;; # file: CPack finds the binaries for dpkg-shlibdeps
     mingw) packages+=(g++-mingw-w64-x86-64-posix libgtest-dev) ;;
-    windows) packages+=(g++-mingw-w64-x86-64-posix libgtest-dev wine wine64 xvfb xauth xdotool) ;;
+    windows) packages+=(g++-mingw-w64-x86-64-posix libgtest-dev wine wine64 xvfb xauth xdotool locales) ;;
     installer) packages+=(wixl msitools) ;; # msitools: msibuild mends wixl's package
     qt-windows) packages+=(g++-mingw-w64-x86-64-posix dpkg-dev ninja-build perl python3)
                 build_qt_windows=1 ;;

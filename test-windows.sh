@@ -67,6 +67,14 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   [ -f "$WINEPREFIX/system.reg" ] || { cat "$build/wineboot.log" >&2; exit 1; }
 fi
 
+# A Greek locale of our own, from which Wine takes the Greek code page for the test of a
+# Western project on such a Windows (code_page_1253); no locale of the system changes.
+if [ ! -d "$build/locale/el_GR.UTF-8" ]; then
+  mkdir -p "$build/locale"
+  localedef -i el_GR -f UTF-8 "$build/locale/el_GR.UTF-8" > /dev/null 2>&1 ||
+    echo "Could not make the Greek locale: code_page_1253 will fail for want of it" >&2
+fi
+
 # One wine server for the whole run instead of one per test; it ends by itself after.
 wineserver -p30 2>/dev/null || true # or one is running already
 # A first start after the prefix was made can take seconds, more than CTest gives the
