@@ -159,8 +159,9 @@ INSTANTIATE_TEST_SUITE_P(Names, UnicodeNamesTest, testing::ValuesIn(kRows), [](c
 TEST(CodePageTest, WesternProjectFindsEveryFileWhateverTheSystemsCodePage)
 {
 #ifdef _WIN32
-    if (const char* expected = std::getenv("TARNWICK_EXPECT_CODE_PAGE"))
+    if (const char* expected = std::getenv("TARNWICK_EXPECT_CODE_PAGE")) {
         ASSERT_EQ(::GetACP(), static_cast<UINT>(std::atoi(expected))) << "the system's code page was not set";
+    }
 #endif
     test::TempFolder folder;
     const std::string project =

@@ -34,7 +34,12 @@ TEST(WindowsNames, DeviceNamesInAnyLevel)
         {"a/com1.h", "com1.h"},             // a slash parts levels too
         {"LPT9", "LPT9"},
         {"Prn .c", "Prn .c"},               // spaces before the dot are dropped
-        {"COM\xB9", "COM\xB9"},             // a superscript one, in the ANSI code page
+        {"COM\xB9", "COM\xB9"},             // a superscript one, as a Windows-1252 project writes it
+        {"x\\LPT\xC2\xB3.h", "LPT\xC2\xB3.h"},  // and as UTF-8 does
+        {"COM\xC2" "1", ""},
+        {"CONIN$", "CONIN$"},
+        {"src\\conout$.txt", "conout$.txt"},
+        {"CONIN$x", ""},
         {"COM0\\LPT10\\CONSOLE.c", ""},
         {"console.c", ""},
         {"auxiliary\\conf.h", ""},
@@ -47,14 +52,37 @@ TEST(WindowsNames, DeviceNamesInAnyLevel)
 
 TEST(WindowsNames, ArgumentsAreTakenExactlyOrRefused)
 {
-    EXPECT_EQ(NarrowArguments({L"copy", L"C:\\p\\p.veb", L""}),
-              (std::vector<std::string>{"copy", "C:\\p\\p.veb", ""}));
-    if (::GetACP() == CP_UTF8)
-        GTEST_SKIP() << "the ANSI code page is UTF-8 here, which holds every character";
-    // A snowman is in no code page but UTF-8; a plain conversion makes it "?" or another
-    // character, and so another path.
-    for (const std::wstring& lost : {std::wstring(L"Z:\\out\u2603"), std::wstring(L"\u2603")})
-        EXPECT_THROW(NarrowArguments({L"copy", lost}), UsageError);
+    // UTF-8 holds every name, whatever the system's code page: a snowman, Greek, an emoji.
+    EXPECT_EQ(NarrowArguments({L"copy", L"C:\\p\\p.veb", L"", L"Z:\\out\u2603\u03a9", L"\U0001F600"}),
+              (std::vector<std::string>{"copy", "C:\\p\\p.veb", "", "Z:\\out\xE2\x98\x83\xCE\xA9", "\xF0\x9F\x98\x80"}));
+    // Half of a surrogate pair has no UTF-8: converted, it would name another file.
+    EXPECT_THROW(NarrowArguments({L"copy", std::wstring(L"Z:\\out") + wchar_t(0xD800)}), UsageError);
+}
+
+TEST(WindowsNames, DestinationNamingADeviceIsRefusedBeforeAnythingIsWritten)
+{
+    test::TempFolder folder;
+    const std::string project = folder.Write("P/p.veb", "[PROJECT]\r\n[FILES]\r\n");
+    for (const std::string& destination : {folder.text() + "CON", folder.text() + "nul.d\\out", std::string("CONOUT$")}) {
+        for (const bool dryRun : {false, true}) {
+            std::vector<std::string> args = {"copy", project, destination, "--check", "p.veb"};
+            if (dryRun)
+                args.push_back("--dry-run");
+            std::ostringstream out, err;
+            const int status = RunCli(args, out, err);
+            EXPECT_NE(status, 0) << destination;
+            EXPECT_NE(err.str().find("is a name Windows keeps for a device"), std::string::npos)
+                << destination << "\n" << err.str();
+        }
+    }
+    EXPECT_EQ(test::FilesBelow(folder.path()), (std::set<std::string>{"P/p.veb"}));
+}
+
+TEST(WindowsNames, QuestionMarkAfterASlashAsksForHelp)
+{
+    std::ostringstream out, err;
+    EXPECT_EQ(RunCli({"/?"}, out, err), 0);
+    EXPECT_NE(out.str().find("Usage: tarnwick-cli"), std::string::npos) << out.str() << err.str();
 }
 
 TEST(WindowsNames, CopyAndCheckTakeNamesAsWindowsDoes)

@@ -9,6 +9,10 @@
 #include <QTest>
 #include <QTreeView>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 using namespace tarnwick;
 using tarnwick::testing::AnsweringDialogs;
 
@@ -18,9 +22,19 @@ class WindowNamesTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void namesOpenUnmarkedAndCopyAsTheyAre_data();
     void namesOpenUnmarkedAndCopyAsTheyAre();
 };
+
+void WindowNamesTest::initTestCase()
+{
+#ifdef _WIN32
+    // Run again where the system's code page is another, which must have taken effect.
+    if (const QByteArray expected = qgetenv("TARNWICK_EXPECT_CODE_PAGE"); !expected.isEmpty())
+        QCOMPARE(::GetACP(), expected.toUInt());
+#endif
+}
 
 void WindowNamesTest::namesOpenUnmarkedAndCopyAsTheyAre_data()
 {
