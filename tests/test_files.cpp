@@ -133,9 +133,11 @@ Opened Open(const std::string& projectPath)
 std::set<std::string> FilesBelow(const std::filesystem::path& folder)
 {
     std::set<std::string> files;
+    // Cut rather than lexically_relative, which takes no \\?\ form on Windows.
+    const size_t rootLength = folder.native().size() + 1;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
         if (entry.is_regular_file())
-            files.insert(GenericText(entry.path().lexically_relative(folder)));
+            files.insert(GenericText(entry.path().native().substr(rootLength)));
     return files;
 }
 

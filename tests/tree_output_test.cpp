@@ -3,6 +3,8 @@
 #include "cli/tree_output.h"
 #include "cli/visible_text.h"
 
+#include "reader/text_encoding.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -223,6 +225,13 @@ std::string Visible(std::string_view bytes)
     return out;
 }
 
+// Windows prints a name as the text its bytes stand for, in UTF-8; elsewhere as its bytes.
+#ifdef _WIN32
+constexpr bool kPrintsText = true;
+#else
+constexpr bool kPrintsText = false;
+#endif
+
 struct VisibleCase {
     const char* name;
     std::string bytes;
@@ -242,7 +251,7 @@ TEST(AppendVisible, EscapesControlBytesOnly)
         {"space and tilde, the ends of the printable range", " ~", "kept: ~"},
         {"percent, as names are typed", "100%.c %2F", "kept:100%.c %2F"},
         {"bytes from 128 up, which are letters in the project's code page", "caf\xE9 \xC3\xA9 \x80\x9B\xFF",
-         "kept:caf\xE9 \xC3\xA9 \x80\x9B\xFF"},
+         kPrintsText ? "kept:caf\xC3\xA9 \xC3\xA9 \xE2\x82\xAC\xE2\x80\xBA\xC3\xBF" : "kept:caf\xE9 \xC3\xA9 \x80\x9B\xFF"},
     };
     for (const VisibleCase& c : cases)
         EXPECT_EQ(Visible(c.bytes), c.visible) << c.name;
@@ -262,6 +271,8 @@ TEST(AppendVisible, JudgesEveryByteAtEveryPlaceOfALongName)
                 char escaped[4];
                 std::snprintf(escaped, sizeof escaped, "%%%02X", value);
                 expected += escaped;
+            } else if (kPrintsText) {
+                expected += DisplayText(name.substr(place, 1));
             } else {
                 expected += name[place];
             }
