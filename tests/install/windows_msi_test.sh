@@ -30,6 +30,12 @@ root=$(cd "$here/../.." && pwd)
 [ "$(locale charmap 2> /dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
 
 work=$(mktemp -d)
+# The package is installed from, and the project opened in, a folder named outside every
+# code page (Greek and Chinese), as the user's own folder is outside Windows-1252.
+place="$work/Ωμέγα-中"
+mkdir -p "$place"
+cp "$msi" "$place/"
+msi="$place/$(basename "$msi")"
 # winemenubuilder would make the Start-menu entry and the file types again in the user's
 # own desktop (menus, .desktop files, icons), pointing into a prefix removed at the end.
 export WINEPREFIX="$work/wine" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
@@ -126,12 +132,12 @@ cif_is_other() { # WHEN
 cif_is_other "before the install"
 
 # Two files of one component, listed with CR LF line ends and backslashes.
-mkdir -p "$work/Board/Drivers/Uart/inc"
-printf '[PROJECT]\r\n[FILES]\r\n"Drivers\\Uart.cif" = "1"\r\n' > "$work/Board/Board.veb"
+mkdir -p "$place/Board/Drivers/Uart/inc"
+printf '[PROJECT]\r\n[FILES]\r\n"Drivers\\Uart.cif" = "1"\r\n' > "$place/Board/Board.veb"
 printf '<COMPONENT>\r\nCATEGORY = Driver\r\nLOCALROOT = "Drivers\\Uart\\"\r\nREFNAME = "Uart"\r\n[FILES]\r\n"uart.c"\r\n"inc\\uart.h"\r\n' \
-  > "$work/Board/Drivers/Uart.cif"
-printf 'uart' > "$work/Board/Drivers/Uart/uart.c"
-printf 'header' > "$work/Board/Drivers/Uart/inc/uart.h"
+  > "$place/Board/Drivers/Uart.cif"
+printf 'uart' > "$place/Board/Drivers/Uart/uart.c"
+printf 'header' > "$place/Board/Drivers/Uart/inc/uart.h"
 
 check_installed() { # SCOPE
   local scope=$1 programs classes other_classes
@@ -165,19 +171,19 @@ check_installed() { # SCOPE
   fi
 
   local got copied project
-  rm -rf "$work/out"
+  rm -rf "$place/out"
   if [ -f "$programs/tarnwick-cli.exe" ]; then
     got=$(run "$programs/tarnwick-cli.exe" --version 2> "$work/version.err") ||
       fail "$scope scope: installed tarnwick-cli --version failed: $(tr -d '\r' < "$work/version.err")"
     [ "$got" = "tarnwick-cli $version" ] || fail "$scope scope: installed tarnwick-cli --version printed '$got'"
 
-    run "$programs/tarnwick-cli.exe" copy "$(winepath -w "$work/Board/Board.veb")" "$(winepath -w "$work/out")" \
+    run "$programs/tarnwick-cli.exe" copy "$(winepath -w "$place/Board/Board.veb")" "$(winepath -w "$place/out")" \
       --check Board.veb/Uart > "$work/copy.log" 2>&1 || { cat "$work/copy.log" >&2; fail "$scope scope: installed tarnwick-cli copy failed"; }
-    copied=$(cd "$work/out" 2> /dev/null && find . -type f | sed 's|^\./||' | LC_ALL=C sort) || true
+    copied=$(cd "$place/out" 2> /dev/null && find . -type f | sed 's|^\./||' | LC_ALL=C sort) || true
     [ "$copied" = "$(printf '%s\n' Board.veb Drivers/Uart.cif Drivers/Uart/inc/uart.h Drivers/Uart/uart.c)" ] ||
       fail "$scope scope: the copy made: $(tr '\n' ' ' <<< "$copied")"
     for file in Board.veb Drivers/Uart.cif Drivers/Uart/uart.c Drivers/Uart/inc/uart.h; do
-      cmp -s "$work/Board/$file" "$work/out/$file" || fail "$scope scope: $file was not copied as it is"
+      cmp -s "$place/Board/$file" "$place/out/$file" || fail "$scope scope: $file was not copied as it is"
     done
   fi
 
@@ -186,7 +192,7 @@ check_installed() { # SCOPE
   # and stay up. It needs a display: a virtual one, on Wine's own windows platform.
   if [ "$runs_window" = yes ] && [ -f "$programs/tarnwick.exe" ]; then
     if command -v xvfb-run > /dev/null && command -v xdotool > /dev/null; then
-      project=$(winepath -w "$work/Board/Board.veb")
+      project=$(winepath -w "$place/Board/Board.veb")
       # The Wine session the install ran in has no display, and a window made in it would
       # have none either: the next program starts a session of its own, on the virtual one.
       wineserver -k 2> /dev/null || true
@@ -294,8 +300,11 @@ check_removed machine
 # For the user alone. Through cmd, as a user types it: Wine's msiexec takes an empty
 # property only with its quotes and only last on the line; and Wine, which does not turn
 # the package's ALLUSERS=2 into a scope as Windows does, needs the same for the uninstall.
-printf 'msiexec /%s "%s" /qn MSIINSTALLPERUSER=1 ALLUSERS=""\r\n' i "$(winepath -w "$msi")" > "$work/install.cmd"
-printf 'msiexec /%s "%s" /qn MSIINSTALLPERUSER=1 ALLUSERS=""\r\n' x "$(winepath -w "$msi")" > "$work/uninstall.cmd"
+# cmd reads a script in the console's code page, which has no Greek or Chinese: the script
+# names the package by its short name.
+short_msi=$(winepath -s "$(winepath -w "$msi")" | tr -d '\r')
+printf 'msiexec /%s "%s" /qn MSIINSTALLPERUSER=1 ALLUSERS=""\r\n' i "$short_msi" > "$work/install.cmd"
+printf 'msiexec /%s "%s" /qn MSIINSTALLPERUSER=1 ALLUSERS=""\r\n' x "$short_msi" > "$work/uninstall.cmd"
 wine cmd /c "$(winepath -w "$work/install.cmd")" > /dev/null || { echo "FAIL: the per-user msiexec /i ended with status $?" >&2; exit 1; }
 check_installed user
 wine cmd /c "$(winepath -w "$work/uninstall.cmd")" > /dev/null || fail "the per-user msiexec /x ended with status $?"
