@@ -135,8 +135,8 @@ namespace {
 
 bool IsLevelSeparator(char ch) { return ch == '\\' || ch == '/'; }
 
-// How much of path names where it starts rather than a level below: "C:\\", "\\\\server\\share\\",
-// "\\\\?\\C:\\"; none for a relative path. Its letter case is the user's to choose.
+// How much of path names where it starts rather than a level below (a drive, a share, the
+// long form's prefix); none for a relative path. Its letter case is the user's to choose.
 size_t RootLength(const std::string& path)
 {
     const auto skipLevels = [&path](size_t at, int levels) {
