@@ -175,10 +175,23 @@ const std::string* CaseInsensitiveResolver::StoredName(const std::string& folder
 std::string CaseInsensitiveResolver::Resolve(const std::string& path)
 {
     // The system finds a file in any letter case; each level is taken as the folder
-    // above it stores it, so that the copy names its targets as the disk does.
-    size_t levelStart = RootLength(path);
-    std::string found = path.substr(0, levelStart);
+    // above it stores it, so that the copy names its targets as the disk does. A folder's
+    // sources share its levels: they are resolved once.
+    const size_t root = RootLength(path);
+    size_t levelStart = root;
+    std::string found = path.substr(0, root);
+    size_t folderEnd = path.size();
+    while (folderEnd > root && !IsLevelSeparator(path[folderEnd - 1]))
+        --folderEnd;
+    const std::string folder = path.substr(0, folderEnd);
+    if (folderEnd > root)
+        if (const auto known = resolvedFolders_.find(folder); known != resolvedFolders_.end()) {
+            found = known->second;
+            levelStart = folderEnd;
+        }
     while (levelStart <= path.size()) {
+        if (levelStart == folderEnd && folderEnd > root)
+            resolvedFolders_.emplace(folder, found);
         size_t levelEnd = levelStart;
         while (levelEnd < path.size() && !IsLevelSeparator(path[levelEnd]))
             ++levelEnd;

@@ -52,6 +52,7 @@ private:
     // The name folder stores name under, in any letter case; null when it has none.
     const std::string* StoredName(const std::string& folder, const std::string& name);
     std::map<std::string, std::unordered_map<std::string, std::string>> storedNames_; // by capitals
+    std::unordered_map<std::string, std::string> resolvedFolders_; // as written, as stored
 #endif
 
     std::map<std::string, std::vector<std::string>> listings_;
