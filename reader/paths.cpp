@@ -94,16 +94,16 @@ namespace {
 // and the rest as written; so that two paths through links to one place are told alike.
 std::string RealPlace(const std::string& path)
 {
-    fs::path existing = fs::path(path).lexically_normal();
+    fs::path existing = FileSystemPath(path).lexically_normal();
     fs::path rest;
     std::string real;
-    while (existing.has_relative_path() && (real = RealPath(existing.string())).empty()) {
+    while (existing.has_relative_path() && (real = RealPath(PathText(existing))).empty()) {
         rest = rest.empty() ? existing.filename() : existing.filename() / rest;
         existing = existing.parent_path();
     }
     if (real.empty())
-        real = existing.string();
-    return rest.empty() ? real : (fs::path(real) / rest).string();
+        real = PathText(existing);
+    return rest.empty() ? real : PathText(FileSystemPath(real) / rest);
 }
 
 } // namespace
