@@ -6,7 +6,6 @@
 #include "copy/copy_plan.h"
 #include "platform/file_system.h"
 #include "reader/paths.h"
-#include "reader/windows_names.h"
 
 #include <csignal>
 #include <filesystem>
@@ -74,15 +73,12 @@ int RunCopy(const Command& command, std::ostream& out, std::ostream& err, const 
 {
     const std::vector<Click> clicks = ReadClicks(command.selection);
     const std::string destination = AbsolutePath(command.destination);
-#if defined(_WIN32)
-    // The system would open the device for it, and take the files as written.
-    if (const std::string_view device = DeviceNameIn(command.destination); !device.empty()) {
+    if (const std::string problem = DestinationDeviceProblem(command.destination); !problem.empty()) {
         std::string line = "tarnwick-cli: DEST cannot be written: ";
-        AppendVisible(line, command.destination + ": " + std::string(device) + " is a name Windows keeps for a device");
+        AppendVisible(line, problem);
         err << line << "\n";
         return 2;
     }
-#endif
     std::error_code ec;
     if (fs::exists(FileSystemPath(destination), ec) && !fs::is_directory(FileSystemPath(destination), ec)) {
         std::string line = "tarnwick-cli: DEST is not a folder: ";

@@ -58,14 +58,23 @@ std::vector<PlannedCopy> PlanCopy(const ComponentTree& tree, const std::string& 
     return plan;
 }
 
-std::string DestinationProblem(const std::string& chosenFolder)
+std::string DestinationDeviceProblem(const std::string& chosenFolder)
 {
 #if defined(_WIN32)
     // Windows opens a device for such a name, below any folder, and would take the
     // files for it.
     if (const std::string_view device = DeviceNameIn(chosenFolder); !device.empty())
         return chosenFolder + ": " + std::string(device) + " is a name Windows keeps for a device";
+#else
+    (void)chosenFolder;
 #endif
+    return {};
+}
+
+std::string DestinationProblem(const std::string& chosenFolder)
+{
+    if (std::string device = DestinationDeviceProblem(chosenFolder); !device.empty())
+        return device;
     // The nearest folder that exists is the one a copy would write in first.
     std::error_code ec;
     fs::path folder = fs::absolute(FileSystemPath(chosenFolder), ec);

@@ -21,4 +21,8 @@ const char* ActionName(PlannedAction action);
 // it can be written.
 std::string DestinationProblem(const std::string& chosenFolder);
 
+// On Windows, why chosenFolder cannot take files when a level of it names a device, which
+// the system would open instead; empty when none does, and on every other system.
+std::string DestinationDeviceProblem(const std::string& chosenFolder);
+
 } // namespace tarnwick
