@@ -5,13 +5,16 @@
 #include "copy/copy_plan.h"
 #include "copy/missing_sources.h"
 
+#include <QApplication>
 #include <QFile>
-#include <QGuiApplication>
+#include <QLocale>
 #include <QPalette>
+#include <QStyle>
 #include <QTextDocument>
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace tarnwick {
 
@@ -39,7 +42,29 @@ void ComponentTreeModel::ChecksWritten(const CheckWrites& writes) { ChangedInRun
 
 void ComponentTreeModel::MarksWritten(const std::vector<NodeId>& nodes)
 {
-    ChangedInRuns(nodes, {Qt::ForegroundRole, Qt::ToolTipRole});
+    if (tree_ == nullptr)
+        return;
+    ChangedInRuns(nodes, {Qt::ForegroundRole, Qt::ToolTipRole, Qt::DecorationRole});
+    // The nodes above them, each once: a batch of a thousand files of one folder shares them.
+    std::unordered_set<NodeId> seen;
+    std::vector<NodeId> above;
+    for (const NodeId node : nodes)
+        for (NodeId parent = tree_->Parent(node); parent != kNoNode && seen.insert(parent).second;
+             parent = tree_->Parent(parent))
+            above.push_back(parent);
+    std::sort(above.begin(), above.end());
+    ChangedInRuns(above, {Qt::ToolTipRole, Qt::DecorationRole});
+}
+
+void ComponentTreeModel::AllMarksWritten()
+{
+    if (tree_ == nullptr || tree_->ChildCount(kNoNode) == 0)
+        return;
+    // A view repaints all it shows for a change of more than one row; asking per node
+    // would cost a signal for each of half a million.
+    const size_t last = tree_->ChildCount(kNoNode) - 1;
+    emit dataChanged(IndexOf(tree_->Child(kNoNode, 0)), IndexOf(tree_->Child(kNoNode, last)),
+                     {Qt::ForegroundRole, Qt::ToolTipRole, Qt::DecorationRole});
 }
 
 void ComponentTreeModel::ChangedInRuns(const std::vector<NodeId>& nodes, const QList<int>& roles)
@@ -127,11 +152,18 @@ QVariant ComponentTreeModel::data(const QModelIndex& index, int role) const
         if (tree_->HasPayload(node))
             tip += QLatin1Char('\n') + FromCore(tree_->Path(node));
         if (marks_ != nullptr && marks_->Marked(node))
-            tip += QLatin1Char('\n') + QLatin1String(ActionName(PlannedAction::Missing)) + QStringLiteral(": ") +
-                   FromCore(marks_->Reason(node));
+            tip += QLatin1Char('\n') + FromCore(marks_->Label(node));
+        if (const uint32_t below = marks_ != nullptr ? marks_->MarkedBelow(node) : 0; below > 0)
+            tip += QLatin1Char('\n') + (below == 1 ? QStringLiteral("1 file below is missing or cannot be read")
+                                                   : QStringLiteral("%1 files below are missing or cannot be read")
+                                                         .arg(QLocale().toString(below)));
         // A name that looks like markup is shown as written.
         return Qt::mightBeRichText(tip) ? Qt::convertFromPlainText(tip, Qt::WhiteSpaceNoWrap) : tip;
     }
+    case Qt::DecorationRole:
+        if (marks_ != nullptr && (marks_->Marked(node) || marks_->MarkedBelow(node) > 0))
+            return WarningMark();
+        return {};
     case Qt::ForegroundRole:
         if (marks_ != nullptr && marks_->Marked(node))
             return GreyedText();
@@ -157,6 +189,13 @@ QColor ComponentTreeModel::GreyedText() const
         greyed_ = tarnwick::GreyedText(palette);
     }
     return greyed_;
+}
+
+QIcon ComponentTreeModel::WarningMark() const
+{
+    if (warning_.isNull())
+        warning_ = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    return warning_;
 }
 
 Qt::ItemFlags ComponentTreeModel::flags(const QModelIndex& index) const

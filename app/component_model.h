@@ -5,6 +5,7 @@
 
 #include <QAbstractItemModel>
 #include <QColor>
+#include <QIcon>
 
 #include <vector>
 
@@ -35,11 +36,16 @@ public:
     // siblings: a click on the root of a huge tree must not raise a signal per node.
     void ChecksWritten(const CheckWrites& writes);
 
-    // The nodes whose file is missing, shown greyed with the reason in their tip; nullptr
-    // marks none. It must outlive the model, or be replaced first.
+    // The nodes whose file is missing or cannot be read, shown greyed with the reason in
+    // their tip; they and every node above them carry a warning mark, and a branch's tip
+    // tells how many are below it. nullptr marks none. It must outlive the model, or be
+    // replaced first.
     void SetSourceMarks(const SourceMarks* marks) { marks_ = marks; }
-    // Repaints nodes newly marked, in runs of siblings as ChecksWritten does.
+    // Repaints nodes newly marked and the nodes above them, in runs of siblings as
+    // ChecksWritten does.
     void MarksWritten(const std::vector<NodeId>& nodes);
+    // Repaints every node's marks: they were all replaced.
+    void AllMarksWritten();
 
     NodeId Node(const QModelIndex& index) const;
     QModelIndex IndexOf(NodeId node) const;
@@ -55,6 +61,7 @@ private:
     // One dataChanged per run of siblings among nodes, for roles.
     void ChangedInRuns(const std::vector<NodeId>& nodes, const QList<int>& roles);
     QColor GreyedText() const;
+    QIcon WarningMark() const;
 
     const ComponentTree* tree_ = nullptr;
     const SourceMarks* marks_ = nullptr;
@@ -62,6 +69,7 @@ private:
     // The greyed colour worked out for the application's palette with this cache key.
     mutable qint64 greyedFor_ = -1;
     mutable QColor greyed_;
+    mutable QIcon warning_;
 };
 
 } // namespace tarnwick

@@ -100,30 +100,76 @@ void MissingMarks::Forget()
 {
     looking_.reset();
     marks_.Clear();
+    pending_.Clear();
     tree_ = nullptr;
     done_ = false;
+    found_ = {};
 }
 
 void MissingMarks::Look(const ComponentTree& tree)
 {
     Forget();
     tree_ = &tree;
-    looking_ = std::make_unique<Looking>(tree, *this);
+    Start(true);
 }
+
+void MissingMarks::LookAgain()
+{
+    if (tree_ != nullptr)
+        Start(false);
+}
+
+void MissingMarks::LookAgainIfIdle()
+{
+    if (done_)
+        LookAgain();
+}
+
+void MissingMarks::Start(bool progressive)
+{
+    looking_.reset();
+    pending_.Clear();
+    counting_ = {};
+    done_ = false;
+    progressive_ = progressive;
+    looking_ = std::make_unique<Looking>(*tree_, *this);
+}
+
+namespace {
+
+std::string LabelOf(const MissingSource& source)
+{
+    return (source.action == PlannedAction::Missing ? "missing: " : "cannot be read: ") + source.reason;
+}
+
+} // namespace
 
 void MissingMarks::Show(std::vector<MissingSource>& found, bool last)
 {
+    SourceMarks& marks = progressive_ ? marks_ : pending_;
     std::vector<NodeId> nodes;
-    nodes.reserve(found.size());
-    for (const MissingSource& missing : found) {
-        marks_.Mark(missing.node, tree_->Count(), missing.reason);
-        nodes.push_back(missing.node);
+    nodes.reserve(progressive_ ? found.size() : 0);
+    for (const MissingSource& source : found) {
+        marks.Mark(*tree_, source.node, LabelOf(source));
+        if (source.firstOfFile)
+            ++(source.action == PlannedAction::Missing ? counting_.missing : counting_.unreadable);
+        if (progressive_)
+            nodes.push_back(source.node);
     }
-    model_.MarksWritten(nodes);
-    if (last) {
-        done_ = true;
-        emit Finished();
+    if (progressive_)
+        model_.MarksWritten(nodes);
+    if (!last)
+        return;
+    if (!progressive_) {
+        const bool changed = !(pending_ == marks_);
+        std::swap(marks_, pending_);
+        pending_.Clear();
+        if (changed)
+            model_.AllMarksWritten();
     }
+    found_ = counting_;
+    done_ = true;
+    emit Finished();
 }
 
 } // namespace tarnwick

@@ -22,13 +22,18 @@ TreeMenu::TreeMenu(ComponentTreeView& view, TreeMenuHandlers handlers)
     nodeActions_ << Add(QStringLiteral("Collapse all below"), QKeySequence(Qt::CTRL | Qt::Key_Left),
                         [this] { view_.CollapseAllBelow(view_.currentIndex()); });
     view_.addAction(Separator());
-    projectActions_ << Add(QStringLiteral("Save selection…"), QKeySequence(Qt::CTRL | Qt::Key_S),
-                           [this] { handlers_.saveSelection(); });
-    projectActions_ << Add(QStringLiteral("Load selection…"), QKeySequence(Qt::CTRL | Qt::Key_L),
-                           [this] { handlers_.loadSelection(); });
+    AddForProject(QStringLiteral("Go to next missing file"), QKeySequence(Qt::Key_F8),
+                  [this] { handlers_.goToMissing(true); });
+    AddForProject(QStringLiteral("Go to previous missing file"), QKeySequence(Qt::SHIFT | Qt::Key_F8),
+                  [this] { handlers_.goToMissing(false); });
     view_.addAction(Separator());
-    projectActions_ << Add(QStringLiteral("Preview copy…"), QKeySequence(Qt::CTRL | Qt::Key_P),
-                           [this] { handlers_.previewCopy(); });
+    AddForProject(QStringLiteral("Save selection…"), QKeySequence(Qt::CTRL | Qt::Key_S),
+                  [this] { handlers_.saveSelection(); });
+    AddForProject(QStringLiteral("Load selection…"), QKeySequence(Qt::CTRL | Qt::Key_L),
+                  [this] { handlers_.loadSelection(); });
+    view_.addAction(Separator());
+    AddForProject(QStringLiteral("Preview copy…"), QKeySequence(Qt::CTRL | Qt::Key_P),
+                  [this] { handlers_.previewCopy(); });
 
     view_.setContextMenuPolicy(Qt::CustomContextMenu);
     connect(&view_, &QWidget::customContextMenuRequested, this, &TreeMenu::ShowAtMouse);
@@ -67,13 +72,21 @@ QAction* TreeMenu::Separator()
     return separator;
 }
 
-QAction* TreeMenu::Add(const QString& text, const QKeySequence& shortcut, std::function<void()> act)
+QAction* TreeMenu::AddForProject(const QString& text, const QKeySequence& shortcut, std::function<void()> act)
+{
+    QAction* action = Add(text, shortcut, std::move(act), Qt::WindowShortcut);
+    projectActions_ << action;
+    return action;
+}
+
+QAction* TreeMenu::Add(const QString& text, const QKeySequence& shortcut, std::function<void()> act,
+                       Qt::ShortcutContext context)
 {
     auto* action = new QAction(text, this);
     action->setShortcut(shortcut);
-    // Only while the tree has the focus: elsewhere in the window these keys keep their
-    // usual meaning.
-    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    // A node's actions only while the tree has the focus: elsewhere in the window their
+    // keys keep their usual meaning (Ctrl+Left in the log's find field moves by a word).
+    action->setShortcutContext(context);
     connect(action, &QAction::triggered, this, std::move(act));
     view_.addAction(action);
     return action;

@@ -23,10 +23,14 @@ struct TreeMenuHandlers {
     std::function<void()> loadSelection;
     // Shows what copying the checked files to a chosen folder would do, and offers the copy.
     std::function<void()> previewCopy;
+    // Makes the next node (or with false the one before) whose file is missing or cannot
+    // be read the current one.
+    std::function<void(bool forward)> goToMissing;
 };
 
-// The tree's context menu. Each item also has a shortcut while the tree has the focus,
-// and acts on the current node; a right click makes the node under the mouse current.
+// The tree's context menu. Each item also has a shortcut: one that acts on the current
+// node works while the tree has the focus, one for the whole project wherever the focus
+// is in the window. A right click makes the node under the mouse current.
 // Shift+F10 and the Menu key open it at the current node.
 class TreeMenu : public QObject {
     Q_OBJECT
@@ -38,7 +42,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QAction* Add(const QString& text, const QKeySequence& shortcut, std::function<void()> act);
+    QAction* Add(const QString& text, const QKeySequence& shortcut, std::function<void()> act,
+                 Qt::ShortcutContext context = Qt::WidgetWithChildrenShortcut);
+    QAction* AddForProject(const QString& text, const QKeySequence& shortcut, std::function<void()> act);
     QAction* Separator();
     // position in the viewport's coordinates.
     void ShowAtMouse(const QPoint& position);

@@ -53,7 +53,8 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent)
 
     new TreeMenu(*ui_->TreeView1, {[this](const QModelIndex& index, bool checked) { SetBranchChecked(index, checked); },
                                    [this] { SaveSelection(); }, [this] { LoadSelection(); },
-                                   [this] { PreviewCopy(); }});
+                                   [this] { PreviewCopy(); }, [this](bool forward) { GoToMissing(forward); }});
+    connect(missingMarks_.get(), &MissingMarks::Finished, this, &TForm1::LogFilesFound);
 
     connect(checks, &CheckDelegate::CheckBoxClicked, this, &TForm1::TreeView1Click);
     connect(checks, &CheckDelegate::CheckBoxKeyPressed, this, &TForm1::TreeView1KeyPress);
@@ -103,6 +104,7 @@ void TForm1::OpenChosenProject(const QString& path)
     ComponentTree opened = OpenProject(ToCore(path), CIFFiles, [this](std::string_view line) { AppendLog(line); });
 
     missingMarks_->Forget();
+    loggedFound_.reset();
     model_->BeginTreeChange();
     tree_ = std::move(opened);
     model_->EndTreeChange(&tree_);
@@ -117,6 +119,42 @@ void TForm1::OpenChosenProject(const QString& path)
             view->expand(model_->IndexOf(node));
     }
     missingMarks_->Look(tree_);
+}
+
+void TForm1::LogFilesFound()
+{
+    // Not among a copy's lines: after them.
+    if (copying_)
+        return;
+    const MissingMarks::Found found = missingMarks_->FilesFound();
+    if (loggedFound_ == found)
+        return;
+    loggedFound_ = found;
+    std::string line = std::to_string(found.missing) + (found.missing == 1 ? " source missing" : " sources missing");
+    if (found.unreadable > 0)
+        line += ", " + std::to_string(found.unreadable) + " cannot be read";
+    AppendLog(line);
+}
+
+void TForm1::GoToMissing(bool forward)
+{
+    const NodeId next =
+        NextMarked(tree_, missingMarks_->Marks(), model_->Node(ui_->TreeView1->currentIndex()), forward);
+    if (next == kNoNode)
+        return;
+    const QModelIndex index = model_->IndexOf(next);
+    for (QModelIndex above = index.parent(); above.isValid(); above = above.parent())
+        ui_->TreeView1->expand(above);
+    ui_->TreeView1->setCurrentIndex(index);
+    ui_->TreeView1->scrollTo(index);
+}
+
+void TForm1::changeEvent(QEvent* event)
+{
+    // Files may have gone or come back while the user was elsewhere.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        missingMarks_->LookAgainIfIdle();
+    QWidget::changeEvent(event);
 }
 
 void TForm1::TreeView1Change(const QModelIndex& current)
@@ -196,6 +234,9 @@ void TForm1::LoadSelection()
 
 void TForm1::Button2Click()
 {
+    // While the user picks a folder, the marks catch up with files gone since they were
+    // last looked for.
+    missingMarks_->LookAgain();
     RunHandler([this] {
         std::string destination;
         if (const std::optional<QString> folder = dialogs_.ChooseFolder(this)) {
@@ -210,12 +251,17 @@ void TForm1::Button2Click()
 
 void TForm1::PreviewCopy()
 {
+    missingMarks_->LookAgain();
     RunHandler([this] {
         const std::optional<QString> folder = dialogs_.ChooseFolder(this);
         if (!folder)
             return;
         const std::string chosen = ToCore(*folder);
-        std::optional<CopyPreview> preview = WindowPreview{*this, dialogs_, tree_, chosen, copyHookForTests_}.Run();
+        std::optional<CopyPreview> preview;
+        {
+            const CopyingNow copying(*this);
+            preview = WindowPreview{*this, dialogs_, tree_, chosen, copyHookForTests_}.Run();
+        }
         if (!preview || !ShowCopyPreview(dialogs_, *this, chosen, std::move(*preview)))
             return;
         CopyInto(chosen);
@@ -242,7 +288,14 @@ void TForm1::CopyInto(const std::string& chosen)
                     [this](const LogLines& lines) { ui_->Memo1->AppendLines(lines); },
                     appendSummary,
                     copyHookForTests_};
-    copy.Run();
+    try {
+        const CopyingNow copying(*this);
+        copy.Run();
+    } catch (const Error& error) {
+        // The log keeps the record of every copy, also of one that could not start.
+        AppendLog(error.what());
+        throw;
+    }
 }
 
 void TForm1::FormDestroy()

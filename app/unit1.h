@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/component_model.h"
+#include "app/missing_marks.h"
 #include "copy/copy_checked.h"
 #include "reader/cif_record.h"
 #include "tree/component_tree.h"
@@ -9,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 class QDialog;
@@ -20,7 +22,6 @@ class TForm1;
 namespace tarnwick {
 
 class Dialogs;
-class MissingMarks;
 
 // The main window: the project's tree, the "Operation" buttons and the log pane. Each
 // handler runs to its end on the UI thread; an error from the core ends it where it
@@ -67,6 +68,9 @@ public:
     // Preview copy…: shows what a copy below a chosen folder would do, and copies there
     // as "Copy To ..." does when the user chooses Copy.
     void PreviewCopy();
+    // Makes the next node (or with false the one before) whose file is missing or cannot
+    // be read the current one, opening the branches above it.
+    void GoToMissing(bool forward);
     // Releases the tree and empties the component table; runs as the window goes.
     void FormDestroy();
     // "About": shows the About box modally.
@@ -84,6 +88,9 @@ public:
     // The marks of nodes whose file is missing, which follow each open.
     MissingMarks& Marks() { return *missingMarks_; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     template <class Body>
     void RunHandler(Body&& body);
@@ -91,6 +98,19 @@ private:
     void OpenChosenProject(const QString& path);
     // Copies below chosen, as "Copy To ..." does once the folder is chosen.
     void CopyInto(const std::string& chosen);
+    // Logs what the look for missing files found, after an open and whenever it changed.
+    void LogFilesFound();
+    // While it lives, a copy or a preview runs; what the look found is logged after it.
+    struct CopyingNow {
+        explicit CopyingNow(TForm1& form) : form_(form) { form_.copying_ = true; }
+        ~CopyingNow()
+        {
+            form_.copying_ = false;
+            if (form_.missingMarks_->Done())
+                form_.LogFilesFound();
+        }
+        TForm1& form_;
+    };
 
     std::unique_ptr<Ui::TForm1> ui_;
     Dialogs& dialogs_;
@@ -99,6 +119,8 @@ private:
     std::unique_ptr<MissingMarks> missingMarks_; // goes before the model it marks in
     QDialog* aboutBox_ = nullptr;
     QString freshCaption_;
+    std::optional<MissingMarks::Found> loggedFound_; // none since the open
+    bool copying_ = false; // a copy or its preview runs, and owns the log meanwhile
     std::function<void(const CopyProgress&)> copyHookForTests_;
 };
 

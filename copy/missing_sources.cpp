@@ -80,7 +80,7 @@ bool FindMissingSources(const ComponentTree& tree, const std::function<void(std:
     CaseInsensitiveResolver resolver;
     const auto resolve = [&resolver](const std::string& path) { return resolver.Resolve(path); };
     LookedFiles looked;
-    std::vector<std::string> reasons; // a verdict is a place in here
+    std::vector<SourceVerdict> verdicts; // a verdict kept is a place in here
     std::vector<MissingSource> batch;
     size_t sinceHandOver = 0;
     for (NodeId node = tree.GetFirstNode(); node != kNoNode; node = tree.NextPreOrder(node)) {
@@ -98,22 +98,35 @@ bool FindMissingSources(const ComponentTree& tree, const std::function<void(std:
         std::string path = tree.Path(node);
         const size_t hash = std::hash<std::string>()(path);
         int32_t verdict = kFound;
+        bool firstOfFile = false;
         if (const int32_t* earlier = looked.Find(tree, hash, path)) {
             verdict = *earlier;
         } else {
             const CopyStep walked = MakeCopyStep(node, std::move(path), noDestination, projectFolderLength);
             const FoundSource source = FindSource(walked, resolve, noDestination, projectFolderLength);
             std::optional<SourceVerdict> judged = VerdictOnSource(source.found ? *source.found : walked, source);
-            if (judged && judged->action == PlannedAction::Missing) {
-                const auto known = std::find(reasons.begin(), reasons.end(), judged->reason);
-                verdict = static_cast<int32_t>(known - reasons.begin());
-                if (known == reasons.end())
-                    reasons.push_back(std::move(judged->reason));
+            // The copy opens a source only once it knows the target is to be written, and a
+            // file it may not open fails there.
+            if (!judged) {
+                UniqueFile input;
+                if (const int error = OpenForReading(source.found ? source.found->source : walked.source, input))
+                    judged = SourceVerdict{PlannedAction::Failed, ErrorText(error)};
+            }
+            if (judged && (judged->action == PlannedAction::Missing || judged->action == PlannedAction::Failed)) {
+                const auto known = std::find_if(verdicts.begin(), verdicts.end(), [&](const SourceVerdict& kept) {
+                    return kept.action == judged->action && kept.reason == judged->reason;
+                });
+                verdict = static_cast<int32_t>(known - verdicts.begin());
+                if (known == verdicts.end())
+                    verdicts.push_back(std::move(*judged));
             }
             looked.Remember(hash, node, verdict);
+            firstOfFile = true;
         }
-        if (verdict != kFound)
-            batch.push_back({node, reasons[static_cast<size_t>(verdict)]});
+        if (verdict != kFound) {
+            const SourceVerdict& kept = verdicts[static_cast<size_t>(verdict)];
+            batch.push_back({node, kept.reason, kept.action, firstOfFile});
+        }
     }
     if (stopped())
         return false;
@@ -124,36 +137,90 @@ bool FindMissingSources(const ComponentTree& tree, const std::function<void(std:
 
 void SourceMarks::Clear()
 {
-    reasonOf_ = {};
-    reasons_.clear();
+    labelOf_ = {};
+    labels_.clear();
+    markedBelow_ = {};
+    markedNodes_ = 0;
 }
 
-void SourceMarks::Mark(NodeId node, size_t nodeCount, std::string_view reason)
+void SourceMarks::Mark(const ComponentTree& tree, NodeId node, std::string_view label)
 {
-    if (reasonOf_.size() < nodeCount)
-        reasonOf_.resize(nodeCount, 0);
-    auto known = std::find(reasons_.begin(), reasons_.end(), reason);
-    if (known == reasons_.end()) {
-        // More reasons than a byte tells apart never come; should they, the last stands for the rest.
-        if (reasons_.size() == UINT8_MAX)
-            known = reasons_.end() - 1;
-        else
-            known = reasons_.emplace(reasons_.end(), reason);
+    if (labelOf_.size() < tree.Count()) {
+        labelOf_.resize(tree.Count(), 0);
+        markedBelow_.resize(tree.Count(), 0);
     }
-    reasonOf_[node] = static_cast<uint8_t>(known - reasons_.begin() + 1);
+    auto known = std::find(labels_.begin(), labels_.end(), label);
+    if (known == labels_.end()) {
+        // More labels than a byte tells apart never come; should they, the last stands for the rest.
+        if (labels_.size() == UINT8_MAX)
+            known = labels_.end() - 1;
+        else
+            known = labels_.emplace(labels_.end(), label);
+    }
+    const bool wasMarked = labelOf_[node] != 0;
+    labelOf_[node] = static_cast<uint8_t>(known - labels_.begin() + 1);
+    if (wasMarked)
+        return;
+    ++markedNodes_;
+    for (NodeId above = tree.Parent(node); above != kNoNode; above = tree.Parent(above))
+        ++markedBelow_[above];
 }
 
-std::string_view SourceMarks::Reason(NodeId node) const
+std::string_view SourceMarks::Label(NodeId node) const
 {
-    return Marked(node) ? std::string_view(reasons_[reasonOf_[node] - 1]) : std::string_view();
+    return Marked(node) ? std::string_view(labels_[labelOf_[node] - 1]) : std::string_view();
 }
 
 size_t SourceMarks::MemoryUsed() const
 {
-    size_t bytes = reasonOf_.capacity() + reasons_.capacity() * sizeof(std::string);
-    for (const std::string& reason : reasons_)
-        bytes += reason.capacity();
+    size_t bytes = labelOf_.capacity() + markedBelow_.capacity() * sizeof(uint32_t) +
+                   labels_.capacity() * sizeof(std::string);
+    for (const std::string& label : labels_)
+        bytes += label.capacity();
     return bytes;
+}
+
+NodeId NextMarked(const ComponentTree& tree, const SourceMarks& marks, NodeId from, bool forward)
+{
+    if (marks.MarkedNodes() == 0)
+        return kNoNode;
+    if (forward) {
+        for (NodeId node = from == kNoNode ? tree.GetFirstNode() : tree.NextPreOrder(from); node != kNoNode;
+             node = tree.NextPreOrder(node))
+            if (marks.Marked(node))
+                return node;
+        for (NodeId node = tree.GetFirstNode(); node != kNoNode; node = tree.NextPreOrder(node))
+            if (marks.Marked(node))
+                return node;
+        return kNoNode;
+    }
+    // The tree walks one way only; the last marked node met before from is the one.
+    NodeId before = kNoNode;
+    NodeId last = kNoNode;
+    bool passed = from == kNoNode;
+    for (NodeId node = tree.GetFirstNode(); node != kNoNode; node = tree.NextPreOrder(node)) {
+        if (node == from)
+            passed = true;
+        else if (marks.Marked(node)) {
+            if (!passed)
+                before = node;
+            last = node;
+        }
+    }
+    if (before != kNoNode)
+        return before;
+    return last != kNoNode ? last : from;
+}
+
+bool operator==(const SourceMarks& a, const SourceMarks& b)
+{
+    const size_t nodes = std::max(a.labelOf_.size(), b.labelOf_.size());
+    if (a.markedNodes_ != b.markedNodes_)
+        return false;
+    for (NodeId node = 0; node < nodes; ++node)
+        if (a.Label(node) != b.Label(node))
+            return false;
+    return true;
 }
 
 } // namespace tarnwick

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "copy/planned_copy.h"
 #include "tree/component_tree.h"
 
 #include <atomic>
@@ -11,10 +12,13 @@
 
 namespace tarnwick {
 
-// A node whose own file a copy would call missing, with the reason it would give.
+// A node whose own file a copy would not find, or would find and fail to read, with the
+// reason it would give.
 struct MissingSource {
     NodeId node;
     std::string reason;
+    PlannedAction action = PlannedAction::Missing; // Missing, or Failed for a file it cannot read
+    bool firstOfFile = true; // no node before it in the tree's order names the same file
 };
 
 struct MissingSourceSearch {
@@ -23,31 +27,45 @@ struct MissingSourceSearch {
 };
 
 // Looks for the file behind every node that has a payload, in the tree's order, as a copy
-// looks for a checked node's source, and hands the nodes whose file the copy would call
-// missing to found, a batch at a time: after every batchNodes nodes when the batch holds
+// looks for a checked node's source and opens it, and hands the nodes whose file the copy
+// would call missing, or would fail to read, to found, a batch at a time: after every batchNodes nodes when the batch holds
 // any, and at the end. A file that several nodes share is looked for once. Reads only the
 // tree's shape and paths, never its check states, which another thread may change
 // meanwhile. False when stopped.
 bool FindMissingSources(const ComponentTree& tree, const std::function<void(std::vector<MissingSource>&)>& found,
                         const MissingSourceSearch& search = {});
 
-// Which nodes are marked as missing their file, and why: a byte per node once one is
+// Which nodes are marked as missing or unreadable, and why: a byte per node once one is
 // marked, nothing before, and each reason's text once. The reasons are the system's texts
-// for its not-found codes, of which it has a handful.
+// for its not-found and cannot-read codes, of which it has a handful. Each node also knows
+// how many nodes below it are marked, so that a folded branch can tell.
 class SourceMarks {
 public:
     // No node marked; the memory goes too.
     void Clear();
-    // nodeCount: how many nodes the tree has, node among them.
-    void Mark(NodeId node, size_t nodeCount, std::string_view reason);
-    bool Marked(NodeId node) const { return node < reasonOf_.size() && reasonOf_[node] != 0; }
+    // Marks node of tree with label, the text its tip shows.
+    void Mark(const ComponentTree& tree, NodeId node, std::string_view label);
+    bool Marked(NodeId node) const { return node < labelOf_.size() && labelOf_[node] != 0; }
     // Empty for a node that is not marked.
-    std::string_view Reason(NodeId node) const;
+    std::string_view Label(NodeId node) const;
+    // How many nodes below node are marked.
+    uint32_t MarkedBelow(NodeId node) const { return node < markedBelow_.size() ? markedBelow_[node] : 0; }
+    // How many nodes are marked.
+    size_t MarkedNodes() const { return markedNodes_; }
     size_t MemoryUsed() const;
 
+    friend bool operator==(const SourceMarks& a, const SourceMarks& b);
+
 private:
-    std::vector<uint8_t> reasonOf_; // 0 unmarked, else 1 + the reason's place in reasons_
-    std::vector<std::string> reasons_;
+    std::vector<uint8_t> labelOf_; // 0 unmarked, else 1 + the label's place in labels_
+    std::vector<std::string> labels_;
+    std::vector<uint32_t> markedBelow_;
+    size_t markedNodes_ = 0;
 };
+
+// The marked node after from in the tree's order (before it, when !forward), starting
+// over at the other end; from itself when it is the only one, kNoNode when none is
+// marked. From kNoNode, the first marked node (the last, when !forward).
+NodeId NextMarked(const ComponentTree& tree, const SourceMarks& marks, NodeId from, bool forward);
 
 } // namespace tarnwick

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 #include <utility>
 
 namespace tarnwick {
@@ -69,11 +70,12 @@ const Situation kSituations[] = {
      [](const test::TempFolder& folder) { folder.Write("P/src/main.c", "x"); },
      {},
      {}},
-    {"a folder where a file should be: there, though not a file",
+    {"a folder where a file should be: there, but not to be read as one",
      {"A|src|dir.c"},
      [](const test::TempFolder& folder) { fs::create_directories(folder.path() / "P/src/dir.c"); },
      {},
-     {}},
+     {"P/src/dir.c"}},
+
     {"a link that leads nowhere",
      {"A|src|link.c"},
      [](const test::TempFolder& folder) {
@@ -101,16 +103,19 @@ const Situation kSituations[] = {
 
 class MissingSourcesTest : public testing::TestWithParam<Situation> {};
 
-using Marks = std::vector<std::pair<std::string, std::string>>; // path below the folder, reason
+// Path below the folder, outcome, reason.
+using Marks = std::vector<std::tuple<std::string, PlannedAction, std::string>>;
 
-// What the copy's dry run calls missing, every node checked, with its reasons.
+// What the copy's dry run calls missing or fails to read on the source's side, every
+// node checked, with its reasons.
 Marks PlannedMissing(ComponentTree& tree, const test::TempFolder& folder)
 {
     SetBranch(tree, tree.GetFirstNode(), true);
     Marks missing;
     for (const PlannedCopy& planned : PlanCopy(tree, folder.text() + "out"))
-        if (planned.action == PlannedAction::Missing)
-            missing.emplace_back(test::Slashes(planned.source).substr(folder.text().size()), planned.reason);
+        if (planned.action == PlannedAction::Missing || (planned.action == PlannedAction::Failed && !planned.atTarget))
+            missing.emplace_back(test::Slashes(planned.source).substr(folder.text().size()), planned.action,
+                                 planned.reason);
     return missing;
 }
 
@@ -136,13 +141,13 @@ TEST_P(MissingSourcesTest, MarksWhatTheCopyCallsMissing)
                 ++batches;
                 for (const MissingSource& missing : batch)
                     marks.emplace_back(test::Slashes(opened.tree.Path(missing.node)).substr(folder.text().size()),
-                                       missing.reason);
+                                       missing.action, missing.reason);
             },
             {nullptr, batchNodes}));
         EXPECT_EQ(batches, batchNodes == 1 ? marks.size() : !marks.empty()) << "every " << batchNodes << " nodes";
     }
     std::vector<std::string> paths;
-    for (const auto& [path, reason] : found.front())
+    for (const auto& [path, action, reason] : found.front())
         paths.push_back(path);
     EXPECT_EQ(paths, situation.marked);
     EXPECT_EQ(found.back(), found.front());

@@ -47,6 +47,8 @@ struct Window {
     {
         dialogs.projectFiles.push_back(project);
         QTest::mouseClick(Button("Button1"), Qt::LeftButton);
+        // The look for missing files ends with a line in the log.
+        QTRY_VERIFY(form.Marks().Done());
     }
 
     QModelIndex Index(const RowPath& rows) const { return testing::IndexAt(form.Model(), rows); }
@@ -233,7 +235,8 @@ void MainWindowTest::opensTheChosenProject()
 
     QCOMPARE(w.dialogs.errors, QStringList());
     QCOMPARE(w.LogLines(),
-             (QStringList{"Log", "Parsing " + QDir::toNativeSeparators(project), "Parsing Core\\Widget.cif", "Parsing Core\\Timer.cif"}));
+             (QStringList{"Log", "Parsing " + QDir::toNativeSeparators(project), "Parsing Core\\Widget.cif", "Parsing Core\\Timer.cif",
+                          "0 sources missing"}));
     QCOMPARE(w.Outline(), kDemoOutline);
     QCOMPARE(resets.count(), 1);
     QCOMPARE(w.form.CIFFiles.size(), size_t{2});
@@ -341,7 +344,8 @@ void MainWindowTest::secondOpenReplacesTheTree()
     QCOMPARE(w.form.CIFFiles.size(), size_t{1});
     QVERIFY(w.Tree()->isExpanded(w.Index({0})));
     QCOMPARE(w.LogLines(), (QStringList{"Log", "Parsing " + QDir::toNativeSeparators(first), "Parsing Core\\Widget.cif",
-                                        "Parsing Core\\Timer.cif", "Parsing " + QDir::toNativeSeparators(second), "Parsing Other.cif"}));
+                                        "Parsing Core\\Timer.cif", "0 sources missing", "Parsing " + QDir::toNativeSeparators(second),
+                                        "Parsing Other.cif", "0 sources missing"}));
 }
 
 void MainWindowTest::captionFollowsTheSelection_data()
@@ -545,7 +549,8 @@ void MainWindowTest::logIsCopiedAsText()
     QTest::keySequence(w.Log(), QKeySequence::Copy);
 
     QCOMPARE(QApplication::clipboard()->text(),
-             "Log\nParsing " + QDir::toNativeSeparators(project) + "\nParsing Core\\Widget.cif\nParsing Core\\Timer.cif");
+             "Log\nParsing " + QDir::toNativeSeparators(project) +
+                 "\nParsing Core\\Widget.cif\nParsing Core\\Timer.cif\n0 sources missing");
 }
 
 void MainWindowTest::aboutShowsTheAboutBoxEachTime()

@@ -45,6 +45,8 @@ struct CopyWindow {
         dialogs.projectFiles.push_back(project);
         Button("Button1")->click();
         form.findChild<QTreeView*>(QStringLiteral("TreeView1"))->expandAll();
+        // The look for missing files ends with a line in the log.
+        QTRY_VERIFY(form.Marks().Done());
     }
 
     QPushButton* Button(const char* name) const { return form.findChild<QPushButton*>(QLatin1String(name)); }
@@ -132,6 +134,10 @@ void WindowCopyTest::failedFileGivesItsReasonAndTheSummarySaysSo()
 {
     CopyWindow w;
     QFile::remove(w.folder.path() + "/Core/Widget/widget.h");
+    // The marks have caught up with the file gone, and logged so, before the copy.
+    w.form.Marks().LookAgain();
+    QTRY_VERIFY(w.form.Marks().Done());
+    QCOMPARE(w.LogLines().last(), QStringLiteral("1 source missing"));
     w.CheckAll();
     const qsizetype before = w.LogLines().size();
     w.Copy();
@@ -165,7 +171,8 @@ void WindowCopyTest::unwritableDestinationIsOneErrorAndNoFileFails()
     w.Button("Button2")->click();
     QCOMPARE(w.dialogs.errors, QStringList{w.Fill("The destination cannot be written: {dest}/a-file: ") +
                                            QString::fromStdString(ErrorText(kErrorNotAFolder))});
-    QCOMPARE(w.CopyLines(before), QStringList());
+    // The log keeps the record of the copy that could not start.
+    QCOMPARE(w.CopyLines(before), w.dialogs.errors);
 }
 
 void WindowCopyTest::longCopyShowsProgressAndEscapeCancelsWithoutReplayingInput()
@@ -322,6 +329,7 @@ void WindowCopyTest::longPathIsElidedInAProgressWindowOfFixedWidth()
     testing::WriteFile(source, "int x;\n");
     w.dialogs.projectFiles.push_back(w.folder.path() + "/Long.veb");
     w.Button("Button1")->click();
+    QTRY_VERIFY(w.form.Marks().Done());
     w.CheckAll();
 
     w.HoldCopy("long.c");

@@ -44,6 +44,8 @@ struct Window {
         dialogs.projectFiles.push_back(project);
         form.Button1Click();
         form.TreeView1Click(form.Model().index(0, 0));
+        // The look for missing files ends with a line in the log.
+        QTRY_VERIFY(form.Marks().Done());
     }
 
     QStringList LogLines() const { return form.LogText().split('\n'); }
@@ -186,7 +188,10 @@ void WindowPreviewTest::copyButtonCopiesAsCopyToDoes()
 
     qsizetype before = w.LogLines().size();
     QVERIFY(w.Preview(destination.path(), true).shown);
-    const QStringList fromPreview = w.LogLines().mid(before);
+    // The file gone since the open is told once, before the copy's lines.
+    QTRY_VERIFY(w.form.Marks().Done());
+    QStringList fromPreview = w.LogLines().mid(before);
+    QCOMPARE(fromPreview.takeFirst(), QStringLiteral("1 source missing"));
     const QString captionFromPreview = w.form.windowTitle();
 
     QVERIFY(QDir(destination.path()).removeRecursively() && QDir().mkpath(destination.path()));
@@ -223,6 +228,8 @@ void WindowPreviewTest::summaryLineListsExactlyTheFilesNotCopied()
     Window w(testing::WriteDemoProject(folder.path()));
     const QString project = folder.path();
     QFile::remove(project + "/Core/Widget/widget.h");
+    w.form.Marks().LookAgain();
+    QTRY_VERIFY(w.form.Marks().Done());
     QVERIFY(QDir().mkpath(destination.path() + "/Core/Timer/timer.c/in-the-way"));
     w.dialogs.folders.push_back(destination.path());
     w.form.Button2Click();
@@ -271,6 +278,8 @@ void WindowPreviewTest::summaryLineListsExactlyTheFilesNotCopied()
     // A copy that copies everything has a plain summary line.
     QVERIFY(QDir(destination.path() + "/Core/Timer").removeRecursively());
     testing::WriteFile(project + "/Core/Widget/widget.h", "back");
+    w.form.Marks().LookAgain();
+    QTRY_VERIFY(w.form.Marks().Done());
     w.dialogs.folders.push_back(destination.path());
     w.form.Button2Click();
     QVERIFY(w.LogLines().last().startsWith(QStringLiteral("Copy done: ")));

@@ -143,6 +143,8 @@ private slots:
     void menuHoldsEveryActionWithItsShortcut();
     void menuOpensFromTheKeyboardAsFromTheMouse_data();
     void menuOpensFromTheKeyboardAsFromTheMouse();
+    void projectShortcutsWorkWhereverTheFocusIs_data();
+    void projectShortcutsWorkWhereverTheFocusIs();
     void branchShortcutsCheckAndUncheckWholeBranches();
     void expandAndCollapseAllBelow();
     void selectionRoundTripsThroughTheCli();
@@ -215,9 +217,42 @@ void WindowTreeMenuTest::menuHoldsEveryActionWithItsShortcut()
         items << (action->isSeparator() ? QStringLiteral("-") : action->text() + " " + action->shortcut().toString());
     QCOMPARE(items, (QStringList{"Check this branch Ctrl+K", "Uncheck this branch Ctrl+Shift+K", "-",
                                  "Expand all below Ctrl+Right", "Collapse all below Ctrl+Left", "-",
+                                 "Go to next missing file F8", "Go to previous missing file Shift+F8", "-",
                                  "Save selection… Ctrl+S", "Load selection… Ctrl+L", "-",
                                  "Preview copy… Ctrl+P"}));
     QCOMPARE(w.Tree()->contextMenuPolicy(), Qt::CustomContextMenu);
+}
+
+void WindowTreeMenuTest::projectShortcutsWorkWhereverTheFocusIs_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("asked"); // the question the key leads to
+    for (const char* focus : {"TreeView1", "Memo1", "Button1", "Button3"}) {
+        QTest::addRow("Ctrl+S on %s", focus) << focus << int(Qt::Key_S) << "selection file";
+        QTest::addRow("Ctrl+L on %s", focus) << focus << int(Qt::Key_L) << "selection file";
+        QTest::addRow("Ctrl+P on %s", focus) << focus << int(Qt::Key_P) << "folder";
+    }
+}
+
+void WindowTreeMenuTest::projectShortcutsWorkWhereverTheFocusIs()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(QString, asked);
+    Window w;
+    w.form.activateWindow();
+    QTRY_VERIFY(w.form.isActiveWindow());
+    auto* widget = w.form.findChild<QWidget*>(focus);
+    widget->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), widget);
+    // Each question is cancelled: only whether it was asked counts here.
+    w.dialogs.selectionFiles.push_back(std::nullopt);
+    w.dialogs.folders.push_back(std::nullopt);
+    QTest::keyClick(widget, Qt::Key(key), Qt::ControlModifier);
+    QCOMPARE(w.dialogs.selectionFiles.empty(), asked == "selection file");
+    QCOMPARE(w.dialogs.folders.empty(), asked == "folder");
+    QCOMPARE(w.dialogs.unexpectedQuestions, 0);
 }
 
 void WindowTreeMenuTest::menuOpensFromTheKeyboardAsFromTheMouse_data()
@@ -262,7 +297,7 @@ void WindowTreeMenuTest::menuOpensFromTheKeyboardAsFromTheMouse()
 
     QVERIFY2(!menuAt.isNull(), "no menu");
     QCOMPARE(w.Tree()->currentIndex(), QModelIndex(timer));
-    QCOMPARE(enabled.size(), 7); // all of them: there is a current node
+    QCOMPARE(enabled.size(), 9); // all of them: there is a current node
     // At the node, not somewhere else on the screen.
     const QRect rowOnScreen(w.Tree()->viewport()->mapToGlobal(row.topLeft()), row.size());
     QVERIFY2(rowOnScreen.adjusted(0, 0, 0, 1).contains(menuAt.topLeft()),
