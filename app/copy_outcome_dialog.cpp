@@ -3,6 +3,7 @@
 #include "app/copy_outcome_list.h"
 #include "app/core_text.h"
 #include "app/dialogs.h"
+#include "app/form_keys.h"
 #include "copy/copy_plan.h"
 #include "copy/copy_steps.h"
 
@@ -70,6 +71,19 @@ CopyOutcomeDialog::CopyOutcomeDialog(const std::string& chosenFolder, CopyPrevie
 {
     setWindowTitle(QStringLiteral("Preview copy"));
     auto* layout = new QVBoxLayout(this);
+    // Before any count: nothing below can happen while this stands.
+    if (!preview.destinationProblem.empty()) {
+        auto* problem = new QLabel(
+            QStringLiteral("The destination cannot be written: ") + FromCore(preview.destinationProblem), this);
+        problem->setObjectName(QStringLiteral("destinationProblem"));
+        problem->setTextFormat(Qt::PlainText);
+        problem->setWordWrap(true);
+        problem->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        QFont bold = problem->font();
+        bold.setBold(true);
+        problem->setFont(bold);
+        layout->addWidget(problem);
+    }
     auto* destination = new QLabel(this);
     destination->setTextFormat(Qt::PlainText);
     destination->setText(QStringLiteral("Copying the checked files to %1 would find:")
@@ -81,13 +95,6 @@ CopyOutcomeDialog::CopyOutcomeDialog(const std::string& chosenFolder, CopyPrevie
     auto* bytes = new QLabel(QStringLiteral("Bytes to write: ") + BytesText(preview.counts.bytesToWrite), this);
     bytes->setObjectName(QStringLiteral("bytesToWrite"));
     layout->addWidget(bytes);
-    if (!preview.destinationProblem.empty()) {
-        auto* problem = new QLabel(
-            QStringLiteral("The destination cannot be written: ") + FromCore(preview.destinationProblem), this);
-        problem->setObjectName(QStringLiteral("destinationProblem"));
-        problem->setWordWrap(true);
-        layout->addWidget(problem);
-    }
     AddList(QStringLiteral("Files that would not be copied, or would overwrite a file:"), std::move(preview.files));
     AddButtons(true);
     // Nothing can be written there; Copy would only say so.
@@ -134,6 +141,8 @@ void CopyOutcomeDialog::AddButtons(bool withCopy)
     for (QAbstractButton* button : buttons->buttons())
         static_cast<QPushButton*>(button)->setAutoDefault(false);
     layout()->addWidget(buttons);
+    // With no default button, Enter would press nothing; on a button it presses that one.
+    PressButtonsOnEnter(*this);
     // The list first, whose arrows and Ctrl+C then work; no button is pressed by a key
     // meant for the window before.
     list_->setFocus();

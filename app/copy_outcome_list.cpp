@@ -1,6 +1,7 @@
 #include "app/copy_outcome_list.h"
 
 #include "app/core_text.h"
+#include "copy/copy_outcomes.h"
 #include "copy/copy_plan.h"
 
 #include <QAbstractTableModel>
@@ -59,7 +60,7 @@ public:
         case kTarget:
             return FromCore(file.target);
         case kReason:
-            return FromCore(file.reason);
+            return FromCore(ShownReason(file));
         default:
             return {};
         }

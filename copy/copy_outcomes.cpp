@@ -63,13 +63,20 @@ std::vector<size_t> FilterOutcomes(const std::vector<PlannedCopy>& files, const 
     return rows;
 }
 
+std::string ShownReason(const PlannedCopy& file)
+{
+    if (file.action != PlannedAction::Failed || file.reason.empty())
+        return file.reason;
+    return (file.atTarget ? "target: " : "source: ") + file.reason;
+}
+
 std::string OutcomesText(const std::vector<PlannedCopy>& files, const std::vector<size_t>& rows)
 {
     std::string text;
     for (const size_t row : rows) {
         const PlannedCopy& file = files[row];
         text.append(ActionName(file.action)).append("\t");
-        text.append(file.source).append("\t").append(file.target).append("\t").append(file.reason).append("\n");
+        text.append(file.source).append("\t").append(file.target).append("\t").append(ShownReason(file)).append("\n");
     }
     return text;
 }

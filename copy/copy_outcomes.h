@@ -31,6 +31,10 @@ bool NeedsALook(PlannedAction action);
 // The files of a plan that NeedsALook, in the walk's order.
 std::vector<PlannedCopy> FilesNeedingALook(std::vector<PlannedCopy> plan);
 
+// A file's reason as a list shows it: a failure names the side it failed on ("source: ",
+// "target: "), as a reason the command line prints follows the file it is about.
+std::string ShownReason(const PlannedCopy& file);
+
 // Narrows a list of files down: to one outcome, and to those whose source, target or
 // reason holds text, letter case ignored (ASCII's, as everywhere in projects).
 struct OutcomeFilter {

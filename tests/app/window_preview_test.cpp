@@ -11,7 +11,9 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -73,7 +75,7 @@ struct Window {
                 first(dialog);
             if (copy)
                 preview->CopyButton()->click();
-            else
+            else if (dialog.result() != QDialog::Accepted) // first may have pressed Copy
                 dialog.reject();
         };
         // The tree's shortcut for its menu's Preview copy….
@@ -127,6 +129,10 @@ private slots:
     void copyButtonCopiesAsCopyToDoes();
     void summaryLineListsExactlyTheFilesNotCopied();
     void cancelledPreviewShowsNothing();
+    void unwritableDestinationLeadsThePreviewAndIsLogged();
+    void failedRowsNameTheirSide();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
     void listFiltersByOutcomeAndTextAndCopiesWhatItShows();
 };
 
@@ -284,6 +290,85 @@ void WindowPreviewTest::summaryLineListsExactlyTheFilesNotCopied()
     w.form.Button2Click();
     QVERIFY(w.LogLines().last().startsWith(QStringLiteral("Copy done: ")));
     QVERIFY(!w.ListOpenedBy([&] { w.Log().OpenLink(w.Log().Lines().Size() - 1); }));
+}
+
+void WindowPreviewTest::unwritableDestinationLeadsThePreviewAndIsLogged()
+{
+    QTemporaryDir folder;
+    QTemporaryDir destination;
+    Window w(testing::WriteDemoProject(folder.path()));
+    // Below a file: nothing can be made there, by root either.
+    testing::WriteFile(destination.path() + "/a-file", "in the way");
+    const QString chosen = destination.path() + "/a-file/out";
+    QString first;
+    bool copyEnabled = true;
+    const Window::Shown shown = w.Preview(chosen, false, [&](QDialog& dialog) {
+        first = dialog.layout()->itemAt(0)->widget()->objectName();
+        copyEnabled = qobject_cast<CopyOutcomeDialog*>(&dialog)->CopyButton()->isEnabled();
+    });
+    QVERIFY(shown.shown);
+    QCOMPARE(first, QStringLiteral("destinationProblem"));
+    QVERIFY(!copyEnabled);
+
+    // Copy To there says so in a box, and the log keeps it too.
+    const qsizetype before = w.LogLines().size();
+    w.dialogs.folders.push_back(chosen);
+    w.form.Button2Click();
+    QCOMPARE(w.dialogs.errors.size(), 1);
+    QVERIFY(w.dialogs.errors.front().startsWith(QStringLiteral("The destination cannot be written: ")));
+    QCOMPARE(w.LogLines().mid(before), w.dialogs.errors);
+}
+
+void WindowPreviewTest::failedRowsNameTheirSide()
+{
+    QTemporaryDir folder;
+    QTemporaryDir destination;
+    Window w(testing::WriteDemoProject(folder.path()));
+    // widget.h fails on its source's side, a folder where the file should be; timer.c on
+    // its target's, a folder in the way that holds something.
+    QFile::remove(folder.path() + "/Core/Widget/widget.h");
+    QVERIFY(QDir().mkpath(folder.path() + "/Core/Widget/widget.h"));
+    QVERIFY(QDir().mkpath(destination.path() + "/Core/Timer/timer.c/in-the-way"));
+    QMap<QString, QString> reasons; // by the source's file name
+    w.Preview(destination.path(), false, [&](QDialog& dialog) {
+        const QAbstractItemModel* list = dialog.findChild<QTreeView*>()->model();
+        for (int row = 0; row < list->rowCount(); ++row)
+            if (list->index(row, 0).data().toString() == QStringLiteral("failed"))
+                reasons[QFileInfo(list->index(row, 1).data().toString()).fileName()] =
+                    list->index(row, 3).data().toString();
+    });
+    QCOMPARE(reasons.keys(), (QStringList{"timer.c", "widget.h"}));
+    QVERIFY2(reasons["widget.h"].startsWith(QStringLiteral("source: ")), qPrintable(reasons["widget.h"]));
+    QVERIFY2(reasons["timer.c"].startsWith(QStringLiteral("target: ")), qPrintable(reasons["timer.c"]));
+}
+
+void WindowPreviewTest::enterPressesTheFocusedButton_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("copied");
+    QTest::newRow("Copy") << "Copy" << true;
+    QTest::newRow("Close") << "Close" << false;
+}
+
+void WindowPreviewTest::enterPressesTheFocusedButton()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, copied);
+    QTemporaryDir folder;
+    QTemporaryDir destination;
+    Window w(testing::WriteDemoProject(folder.path()));
+    bool closed = false;
+    w.Preview(destination.path(), false, [&](QDialog& dialog) {
+        dialog.show();
+        for (QPushButton* each : dialog.findChildren<QPushButton*>())
+            if (each->text().remove('&') == button) {
+                each->setFocus();
+                QTest::keyClick(each, Qt::Key_Return);
+            }
+        closed = !dialog.isVisible() || dialog.result() != 0;
+    });
+    QVERIFY(closed);
+    QCOMPARE(QFile::exists(destination.path() + "/Core/Widget/widget.c"), copied);
 }
 
 void WindowPreviewTest::cancelledPreviewShowsNothing()
