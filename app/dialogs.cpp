@@ -96,6 +96,14 @@ void Dialogs::ShowWarning(QWidget* parent, const QString& message)
     box.exec();
 }
 
+bool Dialogs::Confirm(QWidget* parent, const QString& question)
+{
+    QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(), question,
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 QProgressDialog* Dialogs::MakeCopyProgress(QWidget* parent)
 {
     auto* progress = new QProgressDialog(QStringLiteral("Copying"), QString(), 0, 0, parent);

@@ -45,6 +45,9 @@ public:
     virtual void ShowError(QWidget* parent, const QString& message);
     // Something done only in part, reported in a warning message box.
     virtual void ShowWarning(QWidget* parent, const QString& message);
+    // A question before something the user may not mean; whether the answer was yes.
+    // No is the answer Enter gives.
+    virtual bool Confirm(QWidget* parent, const QString& question);
     // A new progress window for a copy, modal over the application, owned by the caller;
     // it shows itself once the copy has lasted a while. Its width is fixed.
     virtual QProgressDialog* MakeCopyProgress(QWidget* parent);

@@ -31,6 +31,8 @@ TreeMenu::TreeMenu(ComponentTreeView& view, TreeMenuHandlers handlers)
                   [this] { handlers_.saveSelection(); });
     AddForProject(QStringLiteral("Load selection…"), QKeySequence(Qt::CTRL | Qt::Key_L),
                   [this] { handlers_.loadSelection(); });
+    AddForProject(QStringLiteral("Undo load selection"), QKeySequence(Qt::CTRL | Qt::Key_Z),
+                  [this] { handlers_.undoLoadSelection(); });
     view_.addAction(Separator());
     AddForProject(QStringLiteral("Preview copy…"), QKeySequence(Qt::CTRL | Qt::Key_P),
                   [this] { handlers_.previewCopy(); });

@@ -26,6 +26,8 @@ struct TreeMenuHandlers {
     // Makes the next node (or with false the one before) whose file is missing or cannot
     // be read the current one.
     std::function<void(bool forward)> goToMissing;
+    // Brings back the selection the last load replaced.
+    std::function<void()> undoLoadSelection;
 };
 
 // The tree's context menu. Each item also has a shortcut: one that acts on the current

@@ -53,7 +53,8 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent)
 
     new TreeMenu(*ui_->TreeView1, {[this](const QModelIndex& index, bool checked) { SetBranchChecked(index, checked); },
                                    [this] { SaveSelection(); }, [this] { LoadSelection(); },
-                                   [this] { PreviewCopy(); }, [this](bool forward) { GoToMissing(forward); }});
+                                   [this] { PreviewCopy(); }, [this](bool forward) { GoToMissing(forward); },
+                                   [this] { UndoLoadSelection(); }});
     connect(missingMarks_.get(), &MissingMarks::Finished, this, &TForm1::LogFilesFound);
 
     connect(checks, &CheckDelegate::CheckBoxClicked, this, &TForm1::TreeView1Click);
@@ -105,6 +106,7 @@ void TForm1::OpenChosenProject(const QString& path)
 
     missingMarks_->Forget();
     loggedFound_.reset();
+    selectionBeforeLoad_.reset();
     model_->BeginTreeChange();
     tree_ = std::move(opened);
     model_->EndTreeChange(&tree_);
@@ -213,6 +215,18 @@ void TForm1::LoadSelection()
         if (!QFileInfo(*file).isFile())
             throw Error("cannot read " + ToCore(*file));
         const SavedSelection saved = ReadSelectionFile(ToCore(*file));
+        // A file saved from another project would mostly match nothing, and the selection
+        // it replaces may be the work of an hour.
+        const std::string savedFor = SelectionTopText(saved);
+        const NodeId top = tree_.GetFirstNode();
+        const bool otherProject = top != kNoNode && !savedFor.empty() && savedFor != tree_.Text(top);
+        if (otherProject &&
+            !dialogs_.Confirm(this, FromCore(ToCore(*file) + " was saved for the project " + savedFor + ", not for " +
+                                             std::string(tree_.Text(top)) + ".") +
+                                        QStringLiteral("\n\nReplace the current selection with it? Ctrl+Z "
+                                                       "brings the current one back.")))
+            return;
+        selectionBeforeLoad_ = CurrentSelection(tree_);
         const AppliedSelection applied = ApplySelection(tree_, saved);
         model_->ChecksWritten(applied.changed);
         if (!applied.unmatched.empty()) {
@@ -227,8 +241,20 @@ void TForm1::LoadSelection()
                 FromCore(std::to_string(count) + (count == 1 ? " name" : " names") + " in " + ToCore(*file) +
                          " matched no node, the first: " + first.substr(0, kShown) +
                          (first.size() > kShown ? "..." : "") +
-                         (saved.relative ? " (line " + std::to_string(applied.unmatchedLines.front()) + ")" : "")));
+                         (saved.relative ? " (line " + std::to_string(applied.unmatchedLines.front()) + ")" : "") +
+                         (otherProject ? ". The file was saved for another project, " + savedFor + "." : "")));
         }
+    });
+}
+
+void TForm1::UndoLoadSelection()
+{
+    RunHandler([this] {
+        if (!selectionBeforeLoad_)
+            return;
+        const AppliedSelection applied = ApplySelection(tree_, *selectionBeforeLoad_);
+        selectionBeforeLoad_.reset();
+        model_->ChecksWritten(applied.changed);
     });
 }
 

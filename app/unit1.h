@@ -5,6 +5,7 @@
 #include "copy/copy_checked.h"
 #include "reader/cif_record.h"
 #include "tree/component_tree.h"
+#include "tree/selection_file.h"
 
 #include <QWidget>
 
@@ -63,6 +64,8 @@ public:
     // Load selection…: makes the selection what a file the user picks holds: the states
     // as saved, or for a file of the earlier form each NODE checked as a click checks it.
     void LoadSelection();
+    // Ctrl+Z: brings back the selection the last Load selection… replaced, once.
+    void UndoLoadSelection();
     // "Copy To ...": copies the checked nodes' files below a chosen folder.
     void Button2Click();
     // Preview copy…: shows what a copy below a chosen folder would do, and copies there
@@ -120,6 +123,7 @@ private:
     QDialog* aboutBox_ = nullptr;
     QString freshCaption_;
     std::optional<MissingMarks::Found> loggedFound_; // none since the open
+    std::optional<SavedSelection> selectionBeforeLoad_; // what Ctrl+Z brings back
     bool copying_ = false; // a copy or its preview runs, and owns the log meanwhile
     std::function<void(const CopyProgress&)> copyHookForTests_;
 };

@@ -75,6 +75,33 @@ TEST(SelectionFile, SavedSelectionLoadsIntoAFreshTreeWithTheSameStates)
 }
 
 // Files written before the heading existed: each line a NODE, clicked.
+TEST(SelectionFile, TellsWhichTopNodeAFileStartsFrom)
+{
+    struct Case {
+        bool relative;
+        std::vector<std::string> lines;
+        std::string top;
+    };
+    const Case cases[] = {
+        {true, {"= P.veb/A", "+ ../%23B"}, "P.veb"},
+        {true, {"+ Other%2Fname.veb[2]/A"}, "Other/name.veb"},
+        {true, {"> P.veb/A", "= a1"}, "P.veb"},
+        {false, {"Old.veb/A/a1", "P.veb/A"}, "Old.veb"},
+        {false, {"%25C.veb"}, "%C.veb"},
+        {true, {}, ""},
+    };
+    for (const Case& each : cases) {
+        SavedSelection saved;
+        saved.relative = each.relative;
+        saved.lines = each.lines;
+        EXPECT_EQ(SelectionTopText(saved), each.top) << (each.lines.empty() ? "" : each.lines.front());
+    }
+    // And of a selection held in memory: its own tree's.
+    SelectionTree t;
+    SetSubtree(t.tree, t.B, true);
+    EXPECT_EQ(SelectionTopText(CurrentSelection(t.tree)), "P.veb");
+}
+
 TEST(SelectionFile, FileWithoutHeadingIsReadAsNodesClicked)
 {
     test::TempFolder folder;

@@ -298,6 +298,33 @@ void WriteSelectionFile(const ComponentTree& tree, const std::string& path)
     }
 }
 
+SavedSelection CurrentSelection(const ComponentTree& tree)
+{
+    SavedSelection saved;
+    saved.relative = true;
+    WriteSelection(tree, [&](std::string_view line) {
+        if (!line.empty() && line.front() != '#')
+            saved.lines.emplace_back(line);
+    });
+    return saved;
+}
+
+std::string SelectionTopText(const SavedSelection& saved)
+{
+    if (saved.lines.empty())
+        return {};
+    std::string_view first = saved.lines.front();
+    if (!saved.relative) {
+        const std::vector<std::string> texts = SplitTextPath(first);
+        return texts.empty() ? std::string() : texts.front();
+    }
+    // A mark, a space, then the steps down from the top.
+    first.remove_prefix(std::min<size_t>(first.size(), 2));
+    std::string text;
+    ParseStep(first.substr(0, first.find('/')), text);
+    return text;
+}
+
 AppliedSelection AddSelection(ComponentTree& tree, const SavedSelection& saved)
 {
     AppliedSelection applied;

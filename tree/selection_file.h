@@ -77,6 +77,14 @@ void WriteSelection(const ComponentTree& tree, const std::function<void(std::str
 // it cannot be written.
 void WriteSelectionFile(const ComponentTree& tree, const std::string& path);
 
+// The tree's selection as a file of today's form would hold it, in memory: what
+// ApplySelection needs to bring the states back exactly.
+SavedSelection CurrentSelection(const ComponentTree& tree);
+
+// The text of the top-level node the first name of saved starts from (the project file's
+// name, in a file saved from a tree); empty when saved names nothing.
+std::string SelectionTopText(const SavedSelection& saved);
+
 struct AppliedSelection {
     // The nodes whose marks changed, for a view to repaint.
     CheckWrites changed;

@@ -27,6 +27,18 @@ std::optional<QString> AnsweringDialogs::ChooseSelectionFile(QWidget*, bool)
     return Next(selectionFiles, unexpectedQuestions);
 }
 
+bool AnsweringDialogs::Confirm(QWidget*, const QString& question)
+{
+    questions.append(question);
+    if (confirmations.empty()) {
+        ++unexpectedQuestions;
+        return false;
+    }
+    const bool answer = confirmations.front();
+    confirmations.pop_front();
+    return answer;
+}
+
 void AnsweringDialogs::ShowError(QWidget*, const QString& message) { errors.append(message); }
 
 void AnsweringDialogs::ShowWarning(QWidget*, const QString& message) { warnings.append(message); }

@@ -20,6 +20,9 @@ public:
     std::deque<std::optional<QString>> projectFiles;
     std::deque<std::optional<QString>> folders;
     std::deque<std::optional<QString>> selectionFiles;
+    std::deque<bool> confirmations; // the answers to Confirm
+
+    QStringList questions; // what Confirm asked
 
     QStringList errors;
     QStringList warnings;
@@ -35,6 +38,7 @@ public:
     std::optional<QString> ChooseSelectionFile(QWidget* parent, bool forSaving) override;
     void ShowError(QWidget* parent, const QString& message) override;
     void ShowWarning(QWidget* parent, const QString& message) override;
+    bool Confirm(QWidget* parent, const QString& question) override;
     void ShowModal(QDialog& dialog) override;
     void OpenUrl(const QUrl& url) override;
 };

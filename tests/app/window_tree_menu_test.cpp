@@ -151,6 +151,7 @@ private slots:
     void savedSelectionLoadsBackExactly_data();
     void savedSelectionLoadsBackExactly();
     void loadingReportsNamesThatMatchNothing();
+    void loadingAnotherProjectsFileAsksAndCtrlZUndoesALoad();
 };
 
 void WindowTreeMenuTest::partialMarksFollowClicks()
@@ -218,7 +219,7 @@ void WindowTreeMenuTest::menuHoldsEveryActionWithItsShortcut()
     QCOMPARE(items, (QStringList{"Check this branch Ctrl+K", "Uncheck this branch Ctrl+Shift+K", "-",
                                  "Expand all below Ctrl+Right", "Collapse all below Ctrl+Left", "-",
                                  "Go to next missing file F8", "Go to previous missing file Shift+F8", "-",
-                                 "Save selection… Ctrl+S", "Load selection… Ctrl+L", "-",
+                                 "Save selection… Ctrl+S", "Load selection… Ctrl+L", "Undo load selection Ctrl+Z", "-",
                                  "Preview copy… Ctrl+P"}));
     QCOMPARE(w.Tree()->contextMenuPolicy(), Qt::CustomContextMenu);
 }
@@ -297,7 +298,7 @@ void WindowTreeMenuTest::menuOpensFromTheKeyboardAsFromTheMouse()
 
     QVERIFY2(!menuAt.isNull(), "no menu");
     QCOMPARE(w.Tree()->currentIndex(), QModelIndex(timer));
-    QCOMPARE(enabled.size(), 9); // all of them: there is a current node
+    QCOMPARE(enabled.size(), 10); // all of them: there is a current node
     // At the node, not somewhere else on the screen.
     const QRect rowOnScreen(w.Tree()->viewport()->mapToGlobal(row.topLeft()), row.size());
     QVERIFY2(rowOnScreen.adjusted(0, 0, 0, 1).contains(menuAt.topLeft()),
@@ -443,6 +444,61 @@ void WindowTreeMenuTest::savedSelectionLoadsBackExactly()
     QCOMPARE(w.dialogs.errors, QStringList());
     // The command line reads it to the same states.
     QCOMPARE(CliChecks({"tree", w.project.toStdString(), "--checks-from", file.toStdString()}), checks);
+}
+
+void WindowTreeMenuTest::loadingAnotherProjectsFileAsksAndCtrlZUndoesALoad()
+{
+    Window w;
+    w.ClickBox({0, 0, 0});
+    w.Key({0, 0, 3, 0}, Qt::Key_Space);
+    const QString checks = w.Checks();
+    const QString marks = w.Marks();
+    const QString other = w.folder.filePath("other.txt");
+    QFile out(other);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write("# tarnwick selection 2\n+ Other.veb\n");
+    out.close();
+
+    // No: nothing changes.
+    w.dialogs.selectionFiles.push_back(other);
+    w.dialogs.confirmations.push_back(false);
+    w.Key({0}, Qt::Key_L, Qt::ControlModifier);
+    QCOMPARE(w.dialogs.questions.size(), 1);
+    QVERIFY2(w.dialogs.questions.front().contains(QStringLiteral("saved for the project Other.veb, not for Demo.veb")),
+             qPrintable(w.dialogs.questions.front()));
+    QCOMPARE(w.Checks(), checks);
+    QVERIFY(w.dialogs.warnings.isEmpty());
+
+    // Yes: the selection is replaced, and the warning says whose file it was.
+    w.dialogs.selectionFiles.push_back(other);
+    w.dialogs.confirmations.push_back(true);
+    w.Key({0}, Qt::Key_L, Qt::ControlModifier);
+    QCOMPARE(w.Checks(), QStringLiteral("........"));
+    QCOMPARE(w.dialogs.warnings.size(), 1);
+    QVERIFY2(w.dialogs.warnings.front().endsWith(QStringLiteral("The file was saved for another project, Other.veb.")),
+             qPrintable(w.dialogs.warnings.front()));
+
+    // Ctrl+Z, wherever the focus is, brings the states back exactly, once.
+    QWidget* log = w.form.findChild<QWidget*>(QStringLiteral("Memo1"));
+    w.form.activateWindow();
+    QTRY_VERIFY(w.form.isActiveWindow());
+    log->setFocus();
+    QTest::keyClick(log, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(w.Checks(), checks);
+    QCOMPARE(w.Marks(), marks);
+    w.ClickBox({0});
+    const QString after = w.Checks();
+    QTest::keyClick(log, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(w.Checks(), after);
+
+    // A file of this project is loaded without a question.
+    const QString own = w.folder.filePath("own.txt");
+    w.dialogs.selectionFiles.push_back(own);
+    w.Key({0}, Qt::Key_S, Qt::ControlModifier);
+    w.dialogs.selectionFiles.push_back(own);
+    w.Key({0}, Qt::Key_L, Qt::ControlModifier);
+    QCOMPARE(w.dialogs.questions.size(), 2);
+    QCOMPARE(w.dialogs.unexpectedQuestions, 0);
 }
 
 void WindowTreeMenuTest::loadingReportsNamesThatMatchNothing()
