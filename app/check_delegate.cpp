@@ -1,8 +1,11 @@
 #include "app/check_delegate.h"
 
+#include "app/palette_colours.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyle>
 
 #include <algorithm>
@@ -43,6 +46,24 @@ bool CheckDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const 
     default:
         return false;
     }
+}
+
+void CheckDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::paint(painter, option, index);
+    if (!(index.flags() & Qt::ItemIsUserCheckable))
+        return;
+    QStyleOptionViewItem item(option);
+    initStyleOption(&item, index);
+    const QWidget* widget = option.widget;
+    const QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+    const QRect box = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &item, widget);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setPen(QPen(BoxOutline(option.palette), 1));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(box.adjusted(0, 0, -1, -1));
+    painter->restore();
 }
 
 QSize CheckDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const

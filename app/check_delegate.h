@@ -19,6 +19,9 @@ public:
     // Rows with a check box are at least kBoxGap pixels taller than the box, so that the
     // boxes of neighbouring rows stand apart, and the first clears the view's border.
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The style's item, and over its check box an outline that stands out from the
+    // background on any palette: some styles draw it barely darker than the background.
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
     static constexpr int kBoxGap = 4;
 

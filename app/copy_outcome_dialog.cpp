@@ -136,6 +136,8 @@ void CopyOutcomeDialog::AddButtons(bool withCopy)
         connect(copy_, &QPushButton::clicked, this, &QDialog::accept);
     }
     QPushButton* close = buttons->addButton(QDialogButtonBox::Close);
+    // Some styles give Close a dark icon that vanishes on a dark palette; the word is enough.
+    close->setIcon(QIcon());
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     // Enter in the text filter must not copy nor close: neither button is the default.
     for (QAbstractButton* button : buttons->buttons())

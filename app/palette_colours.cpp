@@ -59,6 +59,25 @@ QColor GreyedText(const QPalette& palette)
     return ReadableOn(Mix(base, QColor(placeholder.rgb()), placeholder.alphaF()), base);
 }
 
+QColor BoxOutline(const QPalette& palette)
+{
+    constexpr double kControlEdge = 3.0;
+    const QColor base = palette.color(QPalette::Base);
+    const QColor text = palette.color(QPalette::Text);
+    // As soft as it may be: the furthest mix towards Base that still stands out enough.
+    for (int tenths = 7; tenths > 0; --tenths) {
+        const QColor mixed = Mix(text, base, tenths / 10.0);
+        if (Contrast(mixed, base) >= kControlEdge)
+            return mixed;
+    }
+    return text;
+}
+
+QColor ReadableLink(const QPalette& palette)
+{
+    return ReadableOn(palette.color(QPalette::Link), palette.color(QPalette::Base));
+}
+
 QColor NoMatchBackground(const QPalette& palette)
 {
     const QColor base = palette.color(QPalette::Base);

@@ -21,4 +21,11 @@ QColor NoMatchBackground(const QPalette& palette);
 // placeholder text as it shows over Base, made readable on it.
 QColor GreyedText(const QPalette& palette);
 
+// The outline of a check box: the palette's text colour eased towards Base, no further
+// than it stands out from Base as a control's edge should (3 to 1).
+QColor BoxOutline(const QPalette& palette);
+
+// A link's colour as it shows over Base, made readable there.
+QColor ReadableLink(const QPalette& palette);
+
 } // namespace tarnwick

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStyleOptionGroupBox>
 #include <QStyleOptionViewItem>
@@ -106,6 +107,7 @@ class WindowLooksTest : public QObject {
 private slots:
     void operationTitleSitsOnItsFrame();
     void checkBoxesStandApart();
+    void checkBoxOutlinesStandOutOnLightAndDark();
     void longNamesScrollSideways_data();
     void longNamesScrollSideways();
     void longNameBelowTheViewWidensItWhenScrolledTo();
@@ -173,6 +175,47 @@ void WindowLooksTest::checkBoxesStandApart()
         above = box;
     }
     QCOMPARE(rows, 8);
+}
+
+void WindowLooksTest::checkBoxOutlinesStandOutOnLightAndDark()
+{
+    const QPalette light = QGuiApplication::palette();
+    const auto restore = qScopeGuard([&] { QApplication::setPalette(light); });
+    QTemporaryDir folder;
+    Window w;
+    w.Show();
+    w.Open(testing::WriteDemoProject(folder.path()));
+    QTreeView* view = w.Tree();
+    view->expandAll();
+    for (const QPalette& palette : {light, testing::DarkPalette(Qt::cyan)}) {
+        QApplication::setPalette(palette);
+        Window::Settle();
+        const QImage image = view->viewport()->grab().toImage();
+        const QColor base = view->palette().color(QPalette::Base);
+        for (QModelIndex index = w.Index({0}); index.isValid(); index = view->indexBelow(index)) {
+            const QRect box = testing::CheckBoxRect(*view, index);
+            const QPoint centre = box.center();
+            // From the box's middle outwards, every way out crosses an edge that stands
+            // out from the background as a control's edge needs (3 to 1), within a pixel
+            // or two of where the style says the box ends.
+            const auto crossesEdge = [&](QPoint from, QPoint step) {
+                for (QPoint at = from; box.adjusted(-2, -2, 2, 2).contains(at); at += step)
+                    if (testing::ContrastRatio(image.pixelColor(at), base) >= 3)
+                        return true;
+                return false;
+            };
+            int unenclosed = 0;
+            for (int offset = -box.height() / 4; offset <= box.height() / 4; ++offset) {
+                unenclosed += !crossesEdge(QPoint(box.left() + 2, centre.y() + offset), QPoint(-1, 0));
+                unenclosed += !crossesEdge(QPoint(box.right() - 2, centre.y() + offset), QPoint(1, 0));
+                unenclosed += !crossesEdge(QPoint(centre.x() + offset, box.top() + 2), QPoint(0, -1));
+                unenclosed += !crossesEdge(QPoint(centre.x() + offset, box.bottom() - 2), QPoint(0, 1));
+            }
+            QVERIFY2(unenclosed == 0, qPrintable(QStringLiteral("%1 on %2: %3 ways out of the box cross no edge")
+                                                     .arg(index.data().toString(), base.name())
+                                                     .arg(unenclosed)));
+        }
+    }
 }
 
 void WindowLooksTest::longNamesScrollSideways_data()
