@@ -224,7 +224,8 @@ TEST_F(CliTest, DryRunSaysWhatACopyWouldDoAndWritesNothing)
 #else
     fs::last_write_time(dest + "/Core/Widget/widget.c", fs::last_write_time(demo + "Core/Widget/widget.c"));
 #endif
-    folder.Write("out/Core/Widget/widget.h", "h"); // same content, other time: copied again
+    // Same content, written after its source: copied again, and told as newer.
+    folder.Write("out/Core/Widget/widget.h", "h");
     fs::remove(demo + "Core/Timer/timer.c");       // missing
     const auto before = fs::last_write_time(dest + "/Core/Widget/widget.h");
 
@@ -232,7 +233,8 @@ TEST_F(CliTest, DryRunSaysWhatACopyWouldDoAndWritesNothing)
     EXPECT_EQ(run.status, 1);
     // Standard output holds a line a file and nothing else; the log of the open goes
     // before the reasons on standard error.
-    EXPECT_EQ(run.err, parsingLog + "tarnwick-cli: " + demo + "Core/Timer/timer.c: " + kNotFoundReason +
+    EXPECT_EQ(run.err, parsingLog + "tarnwick-cli: " + dest + "/Core/Widget/widget.h: " + kTargetNewer +
+                           "\ntarnwick-cli: " + demo + "Core/Timer/timer.c: " + kNotFoundReason +
                            "\ntarnwick-cli: " + demo + "Core/Timer/timer.c: " + kNotFoundReason + "\n");
     EXPECT_EQ(run.out, "new\t" + project + "\t" + dest +
                            "/Demo.veb\n"
@@ -385,7 +387,7 @@ TEST_F(CliTest, SafeLinksRefusesASourceLinkedFromOutside)
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "tarnwick-cli: " + demo +
                            "Core/Widget/widget.h: its real path leads outside the project folder\n"
-                           "tarnwick-cli: 0 copied, 0 failed, 1 refused\n");
+                           "tarnwick-cli: 1 refused\n");
     EXPECT_FALSE(fs::exists(dest + "/Core/Widget/widget.h"));
 }
 
@@ -417,7 +419,7 @@ TEST_F(CliTest, TerminationDuringACopyStopsItWithASummary)
         }
         std::ostringstream out, err;
         const int exitStatus = RunCli({"copy", project, folder.text() + "out", "--check", "Demo.veb"}, out, err, &stop);
-        const bool summary = err.str() == "tarnwick-cli: 0 copied, 0 failed, 0 refused, cancelled\n";
+        const bool summary = err.str() == "tarnwick-cli: nothing copied, cancelled\n";
         return summary && !fs::exists(folder.text() + "out/Demo.veb") ? exitStatus : 99;
     });
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
@@ -466,8 +468,7 @@ TEST_F(CliTest, AClosedLogPipeLetsTheCopyRunToItsEnd)
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(test::ReadText(errPath),
-              "tarnwick-cli: " + std::to_string(kFiles + 2) + " copied, 0 failed, 0 refused\n");
+    EXPECT_EQ(test::ReadText(errPath), "tarnwick-cli: 1,002 new\n"); // kFiles and two project files
     EXPECT_TRUE(fs::exists(dest + "/src/a-source-file-with-a-rather-long-name-" + std::to_string(kFiles - 1) + ".c"));
 }
 
@@ -532,7 +533,7 @@ TEST_F(CliTest, CopyGivesEachFailuresReasonAndEndsWithASummaryOnStderr)
                            "tarnwick-cli: " +
                            demo + "Core/Widget/widget.h: " + kNotFoundReason +
                            "\n"
-                           "tarnwick-cli: 0 copied, 2 failed, 0 refused\n");
+                           "tarnwick-cli: 1 missing, 1 failed\n");
     EXPECT_EQ(run.status, 1);
 }
 
@@ -763,7 +764,7 @@ TEST_F(CliTest, NamesWithControlBytesStayOnTheirLines)
     EXPECT_NE(copy.out.find("Copy " + src + "tab%09here.c to "), std::string::npos) << copy.out;
     EXPECT_NE(copy.out.find("Error in coping " + src + "gone%1B[31m.c TO "), std::string::npos) << copy.out;
     EXPECT_EQ(copy.err, "tarnwick-cli: " + src + "gone%1B[31m.c: " + kNotFoundReason +
-                            "\ntarnwick-cli: 3 copied, 1 failed, 0 refused\n");
+                            "\ntarnwick-cli: 3 new, 1 missing\n");
     EXPECT_EQ(test::ReadText(folder.text() + "out/src/tab\there.c"), "t");
 
     const CliRun dryRun = Cli({"copy", odd, folder.text() + "out", "--dry-run", "--check", "odd%1B[2J.veb"});

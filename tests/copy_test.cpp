@@ -138,7 +138,7 @@ TEST_F(CopyTest, CopiesCheckedFilesAtTheirRelativePaths)
     const CopySummary summary = Copy(dest);
     EXPECT_EQ(log, std::vector<std::string>{"Copy " + Proj("Core/Em/x.c") + " to " + dest + "/Core/Em/x.c"});
     EXPECT_EQ(test::ReadText(dest + "/Core/Em/x.c"), "x source");
-    EXPECT_EQ(summary.copied, 1u);
+    EXPECT_EQ(test::CopiedOrUpToDate(summary.counts), 1u);
 }
 
 TEST_F(CopyTest, ProjectNodeChecksAndCopiesEverything)
@@ -159,7 +159,7 @@ TEST_F(CopyTest, ProjectNodeChecksAndCopiesEverything)
 TEST_F(CopyTest, NothingCheckedCopiesNothing)
 {
     const std::string dest = folder.text() + "out";
-    EXPECT_EQ(Copy(dest).copied, 0u);
+    EXPECT_EQ(test::CopiedOrUpToDate(Copy(dest).counts), 0u);
     EXPECT_TRUE(log.empty());
     EXPECT_FALSE(fs::exists(dest));
 }
@@ -182,8 +182,8 @@ TEST_F(CopyTest, MissingSourceFailsAndTheWalkGoesOn)
     ASSERT_EQ(log.size(), 4u);
     EXPECT_EQ(log[2], "Error in coping " + Proj("Core/Em/x.c") + " TO " + dest + "/Core/Em/x.c");
     EXPECT_EQ(log[3], "Copy " + Proj("Core/Em/sub/y.h") + " to " + dest + "/Core/Em/sub/y.h");
-    EXPECT_EQ(summary.failed, 1u);
-    EXPECT_EQ(summary.copied, 3u);
+    EXPECT_EQ(test::MissingOrFailed(summary.counts), 1u);
+    EXPECT_EQ(test::CopiedOrUpToDate(summary.counts), 3u);
 }
 
 TEST_F(CopyTest, ExistingTargetIsReplacedWhole)
@@ -202,7 +202,7 @@ TEST_F(CopyTest, ProjectFolderAsDestinationLosesNothing)
     Check("p.veb");
     const std::string before = test::ReadText(Proj("Core/Em/x.c"));
     const CopySummary summary = Copy(folder.text() + "proj");
-    EXPECT_EQ(summary.copied, 4u);
+    EXPECT_EQ(test::CopiedOrUpToDate(summary.counts), 4u);
     EXPECT_EQ(test::ReadText(Proj("Core/Em/x.c")), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(Proj("Core/Em")), fs::directory_iterator()), 2);
 }
@@ -226,7 +226,7 @@ TEST_F(CopyTest, NothingIsWrittenOutsideTheChosenFolder)
         Check("p.veb");
         const std::string dest = folder.text() + "a/b";
         const CopySummary summary = Copy(dest);
-        EXPECT_EQ(summary.refused, 1u) << c.name;
+        EXPECT_EQ(summary.counts.Of(PlannedAction::Refused), 1u) << c.name;
         EXPECT_EQ(log.back().rfind("Error in coping ", 0), 0u) << c.name;
         EXPECT_FALSE(fs::exists(folder.text() + "escape/e.c") &&
                      test::ReadText(folder.text() + "escape/e.c") != "outside")
@@ -244,7 +244,7 @@ TEST_F(CopyTest, SymlinkInTheDestinationDoesNotCarryWritesOut)
     fs::create_directory_symlink(folder.text() + "elsewhere", folder.text() + "out/Core");
     Check("x.c");
     const CopySummary summary = Copy(folder.text() + "out");
-    EXPECT_EQ(summary.refused, 1u);
+    EXPECT_EQ(summary.counts.Of(PlannedAction::Refused), 1u);
     EXPECT_TRUE(fs::is_empty(folder.text() + "elsewhere"));
 }
 
@@ -285,8 +285,8 @@ TEST(CopyNamesTest, Windows1252NamesFindFilesStoredUnderTheirUtf8Names)
     std::vector<std::string> log;
     const CopySummary summary = CopyCheckedFiles(tree, folder.text() + "out",
                                                  [&](std::string_view line) { log.emplace_back(line); });
-    EXPECT_EQ(summary.copied, 5u);
-    EXPECT_EQ(summary.failed, 0u);
+    EXPECT_EQ(test::CopiedOrUpToDate(summary.counts), 5u);
+    EXPECT_EQ(test::MissingOrFailed(summary.counts), 0u);
     const std::string copied = "Gr\xC3\xBC\xC3\x9F" "e/";
     EXPECT_EQ(test::FilesBelow(folder.path() / "out"),
               (std::set<std::string>{"Tr\xC3\xA4ger.cif", copied + "Schalter_\xC3\x9C.c", copied + "caf\xC3\xA9.h",
@@ -312,7 +312,7 @@ TEST_F(CopyTest, CopyFailingPartWayKeepsTheOldTarget)
         setrlimit(RLIMIT_FSIZE, &limit);
         const CopySummary summary = Copy(dest);
         // The limit is the target's: the reason names it.
-        _exit(summary.failed == 1 && summary.copied == 3 &&
+        _exit(test::MissingOrFailed(summary.counts) == 1 && test::CopiedOrUpToDate(summary.counts) == 3 &&
                       reasons == std::vector<std::string>{dest + "/Core/Em/x.c: File too large"}
                   ? 0
                   : 1);
@@ -337,7 +337,7 @@ TEST_F(CopyTest, SecondRunWritesNothingAndLogsTheSame)
 
     const CopySummary summary = Copy(dest);
     EXPECT_EQ(log, firstLog);
-    EXPECT_EQ(summary.copied, 4u);
+    EXPECT_EQ(test::CopiedOrUpToDate(summary.counts), 4u);
     FileStatus after{};
     ASSERT_EQ(StatusOf(dest + "/Core/Em/x.c", after), 0);
     // A file written again under the name would be another file.
@@ -368,7 +368,7 @@ TEST_F(CopyTest, FolderSwappedForALinkWhileTheCopyRunsTakesNoWriteOut)
     };
     const CopySummary summary = Copy(dest, options);
     EXPECT_TRUE(swapped);
-    EXPECT_EQ(summary.refused, 1u);
+    EXPECT_EQ(summary.counts.Of(PlannedAction::Refused), 1u);
     EXPECT_EQ(log.back(), "Error in coping " + Proj("Core/Em/sub/y.h") + " TO " + dest + "/Core/Em/sub/y.h");
     EXPECT_EQ(reasons, std::vector<std::string>{Proj("Core/Em/sub/y.h") +
                                                 ": a symbolic link stands on the way into the chosen folder"});
@@ -391,7 +391,7 @@ TEST_F(CopyTest, DestinationInsideTheProjectNeverReplacesASource)
     EXPECT_EQ(test::ReadText(Proj("src/src/a.c")), "B's source");
     EXPECT_EQ(test::ReadText(Proj("src/a.c")), "A's source");
     EXPECT_EQ(test::ReadText(Proj("src/src/src/a.c")), "B's source"); // B's copy lands below
-    EXPECT_EQ(summary.refused, 1u);
+    EXPECT_EQ(summary.counts.Of(PlannedAction::Refused), 1u);
     EXPECT_EQ(reasons, std::vector<std::string>{Proj("src/a.c") + ": the target is a source file of the open project"});
 }
 
@@ -422,7 +422,7 @@ TEST_F(CopyTest, SourcesThroughLinksAreFollowedOrRefusedOnRequest)
         Check(c.node);
         const std::string dest = folder.text() + "out";
         const CopySummary followed = Copy(dest);
-        EXPECT_EQ(followed.failed + followed.refused, 0u) << c.name;
+        EXPECT_EQ(followed.counts.NotCopied(), 0u) << c.name;
         EXPECT_EQ(test::ReadText(dest + "/" + c.source), "outside the project") << c.name;
         EXPECT_FALSE(fs::is_symlink(dest + "/" + c.source)) << c.name;
         fs::remove_all(dest);
@@ -430,7 +430,7 @@ TEST_F(CopyTest, SourcesThroughLinksAreFollowedOrRefusedOnRequest)
         CopyOptions safe;
         safe.refuseOutsideSources = true;
         const CopySummary summary = Copy(dest, safe);
-        EXPECT_EQ(summary.refused, 1u) << c.name;
+        EXPECT_EQ(summary.counts.Of(PlannedAction::Refused), 1u) << c.name;
         EXPECT_EQ(reasons,
                   std::vector<std::string>{Proj(c.source) + ": its real path leads outside the project folder"})
             << c.name;
@@ -463,7 +463,7 @@ TEST_F(CopyTest, SafeLinksJudgeWhatIsOpenedNotAnEarlierLook)
     EXPECT_TRUE(swapped);
     EXPECT_EQ(test::ReadText(dest + "/Core/Em/x.c"), "x source");
     EXPECT_FALSE(fs::exists(dest + "/Core/Em/z.c"));
-    EXPECT_EQ(summary.refused, 1u);
+    EXPECT_EQ(summary.counts.Of(PlannedAction::Refused), 1u);
     EXPECT_EQ(reasons,
               std::vector<std::string>{Proj("Core/Em/z.c") + ": its real path leads outside the project folder"});
 }
@@ -503,7 +503,7 @@ TEST_F(CopyTest, EachFileNotCopiedComesWithItsReason)
         const CopySummary summary = Copy(dest);
         const std::string about = c.atTarget ? dest + "/Core/Em/x.c" : Proj("Core/Em/x.c");
         EXPECT_EQ(reasons, std::vector<std::string>{about + ": " + c.reason}) << c.name;
-        EXPECT_EQ(summary.failed, 1u) << c.name;
+        EXPECT_EQ(test::MissingOrFailed(summary.counts), 1u) << c.name;
         EXPECT_EQ(log,
                   std::vector<std::string>{"Error in coping " + Proj("Core/Em/x.c") + " TO " + dest + "/Core/Em/x.c"})
             << c.name;
@@ -522,7 +522,7 @@ TEST_F(CopyTest, DestinationThatCannotBeWrittenNamesEachTargetWithTheSystemsReas
     if (!immutable.set)
         GTEST_SKIP() << "cannot make a folder immutable here";
     const CopySummary summary = Copy(dest);
-    EXPECT_EQ(summary.failed, 4u);
+    EXPECT_EQ(test::MissingOrFailed(summary.counts), 4u);
     EXPECT_EQ(reasons, (std::vector<std::string>{dest + "/p.veb: Operation not permitted",
                                                  dest + "/Core/Core.cif: Operation not permitted",
                                                  dest + "/Core/Em/x.c: Operation not permitted",
@@ -566,7 +566,7 @@ TEST_F(CopyTest, TargetPathLongerThanTheSystemTakesIsStillCopied)
 
     Check("d.c");
     const CopySummary summary = Copy(dest);
-    EXPECT_EQ(summary.failed + summary.refused, 0u) << (reasons.empty() ? "" : reasons.front());
+    EXPECT_EQ(summary.counts.NotCopied(), 0u) << (reasons.empty() ? "" : reasons.front());
     std::string copied = dest.substr(folder.text().size()) + "/" + deepPath.substr(Proj("").size()) + "d.c";
     EXPECT_EQ(ReadBelow(folder.path(), copied), "deep");
 }
@@ -597,7 +597,10 @@ TEST_F(CopyTest, FilesCopiedAtOnceAreLoggedInTheWalksOrder)
     CopyOptions atOnce;
     atOnce.parallelFiles = 4;
     const CopySummary summary = Copy(folder.text() + "four", atOnce);
-    EXPECT_EQ(summary.copied, 606u);
+    // The part's two files are logged at both visits and counted at the first, as new:
+    // the second finds them up to date only because the first wrote them.
+    EXPECT_EQ(summary.counts.Of(PlannedAction::New), 604u);
+    EXPECT_EQ(summary.counts.Total(), 604u);
     std::vector<std::string> fromFour = log;
     for (std::string& line : fromFour)
         line.replace(line.find(folder.text() + "four"), folder.text().size() + 4, folder.text() + "one");
@@ -621,7 +624,7 @@ TEST_F(CopyTest, StopBetweenFilesCopiesNoMore)
     };
     const CopySummary summary = Copy(dest, options);
     EXPECT_TRUE(summary.cancelled);
-    EXPECT_EQ(summary.copied, 2u);
+    EXPECT_EQ(test::CopiedOrUpToDate(summary.counts), 2u);
     EXPECT_EQ(log.size(), 2u);
     EXPECT_FALSE(fs::exists(dest + "/Core/Em/x.c"));
     ASSERT_FALSE(seen.empty());
