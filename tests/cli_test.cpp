@@ -160,6 +160,9 @@ TEST_F(CliTest, BadInputGivesOneLineAndStatusTwo)
          {"copy", project},
          "tarnwick-cli: copy needs a PROJECT and a DEST (see tarnwick-cli --help)\n"},
         {"unknown command", {"move", project}, "tarnwick-cli: unknown command move (see tarnwick-cli --help)\n"},
+        {"--keep-newer without copy",
+         {"tree", project, "--keep-newer"},
+         "tarnwick-cli: --keep-newer goes with copy (see tarnwick-cli --help)\n"},
         {"NODE matching nothing",
          {"copy", project, folder.text() + "out", "--check", "Demo.veb/Nothing"},
          "tarnwick-cli: no node is named Demo.veb/Nothing\n"},
@@ -211,6 +214,45 @@ TEST(Cli, VersionAndHelp)
 
 namespace tarnwick {
 namespace {
+
+// A target edited after its source (newer than it) is replaced by default and left with
+// --keep-newer, the dry run saying so in both cases; neither is a failure.
+TEST_F(CliTest, KeepNewerLeavesATargetNewerThanItsSourceAndTheDryRunSaysSo)
+{
+    struct Case {
+        bool keepNewer;
+        const char* word;    // the dry run's
+        const char* summary; // the copy's last message
+        bool edited;         // the target still holds the edit
+    };
+    const Case cases[] = {{false, "overwrite", "1 overwritten", false}, {true, "kept", "1 kept", true}};
+    for (const Case& c : cases) {
+        const std::string destName = c.keepNewer ? "kept" : "overwritten";
+        const std::string dest = folder.text() + destName;
+        const std::string source = demo + "Core/Widget/widget.h";
+        const std::string target = dest + "/Core/Widget/widget.h";
+        folder.Write(destName + "/Core/Widget/widget.h", "edited at the target");
+        fs::last_write_time(target, fs::last_write_time(source) + std::chrono::minutes(1));
+        std::vector<std::string> args = {"copy", project, dest, "--check", "Demo.veb/Widget.Core/widget.h"};
+        if (c.keepNewer)
+            args.push_back("--keep-newer");
+        std::vector<std::string> dryRunArgs = args;
+        dryRunArgs.push_back("--dry-run");
+
+        const CliRun dryRun = Cli(dryRunArgs);
+        EXPECT_EQ(dryRun.status, 0) << c.word;
+        EXPECT_EQ(dryRun.out, std::string(c.word) + "\t" + source + "\t" + target + "\n");
+        EXPECT_EQ(dryRun.err, parsingLog + "tarnwick-cli: " + target + ": " + kTargetNewer + "\n");
+
+        const CliRun copy = Cli(args);
+        EXPECT_EQ(copy.status, 0) << c.word;
+        const std::string logged = c.keepNewer ? "Kept " + target + ": " + kTargetNewer
+                                               : "Copy " + source + " to " + target;
+        EXPECT_EQ(copy.out, parsingLog + logged + "\n");
+        EXPECT_EQ(copy.err, std::string("tarnwick-cli: ") + c.summary + "\n");
+        EXPECT_EQ(test::ReadText(target), c.edited ? "edited at the target" : test::ReadText(source)) << c.word;
+    }
+}
 
 TEST_F(CliTest, DryRunSaysWhatACopyWouldDoAndWritesNothing)
 {

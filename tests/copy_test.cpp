@@ -1,4 +1,6 @@
 #include "copy/copy_checked.h"
+#include "copy/copy_outcomes.h"
+#include "copy/copy_plan.h"
 #include "platform/file_system.h"
 #include "test_files.h"
 #include "tree/check_propagation.h"
@@ -7,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <sstream>
 #ifdef _WIN32
@@ -154,6 +157,91 @@ TEST_F(CopyTest, ProjectNodeChecksAndCopiesEverything)
                    }));
     EXPECT_EQ(test::ReadText(dest + "p.veb"), test::ReadText(projectPath));
     EXPECT_EQ(test::ReadText(dest + "Core/Em/sub/y.h"), "y header");
+}
+
+// A target edited after its source was copied is newer than it: the copy replaces it as
+// it always did, and the dry run tells why it is worth a look; on request it stays.
+TEST_F(CopyTest, ATargetNewerThanItsSourceIsOverwrittenAndToldOrKeptOnRequest)
+{
+    Check("x.c");
+    const std::string dest = folder.text() + "out";
+    const std::string target = dest + "/Core/Em/x.c";
+    struct Case {
+        bool keepNewerTargets;
+        PlannedAction action;
+        std::string logged;
+        std::string content; // the target's, after the copy
+    };
+    const Case cases[] = {
+        {false, PlannedAction::Overwrite, "Copy " + Proj("Core/Em/x.c") + " to " + target, "x source"},
+        {true, PlannedAction::Kept, "Kept " + target + ": the target is newer than its source", "edited there"},
+    };
+    for (const Case& c : cases) {
+        folder.Write("out/Core/Em/x.c", "edited there");
+        fs::last_write_time(target, fs::last_write_time(Proj("Core/Em/x.c")) + std::chrono::seconds(5));
+        CopyOptions options;
+        options.keepNewerTargets = c.keepNewerTargets;
+
+        const std::vector<PlannedCopy> plan = PlanCopy(tree, dest, options);
+        ASSERT_EQ(plan.size(), 1u);
+        EXPECT_STREQ(ActionName(plan[0].action), ActionName(c.action));
+        EXPECT_EQ(plan[0].reason, "the target is newer than its source");
+        EXPECT_TRUE(plan[0].atTarget);
+        EXPECT_EQ(PreviewCopy(tree, dest, options).files.size(), 1u); // listed for a look
+
+        const CopySummary summary = Copy(dest, options);
+        EXPECT_EQ(log, std::vector<std::string>{c.logged});
+        EXPECT_TRUE(reasons.empty()) << reasons.front(); // neither is an error
+        EXPECT_EQ(summary.counts.Of(c.action), 1u);
+        EXPECT_EQ(summary.counts.Total(), 1u);
+        EXPECT_EQ(test::ReadText(target), c.content);
+    }
+}
+
+// A target older than its source, or of another size at the same time, is no edit made
+// there: nothing is told of it.
+TEST_F(CopyTest, ATargetOlderThanItsSourceIsOverwrittenWithoutAWord)
+{
+    Check("x.c");
+    const std::string dest = folder.text() + "out";
+    folder.Write("out/Core/Em/x.c", "older");
+    fs::last_write_time(dest + "/Core/Em/x.c", fs::last_write_time(Proj("Core/Em/x.c")) - std::chrono::seconds(5));
+    CopyOptions keep;
+    keep.keepNewerTargets = true;
+    const std::vector<PlannedCopy> plan = PlanCopy(tree, dest, keep);
+    ASSERT_EQ(plan.size(), 1u);
+    EXPECT_EQ(plan[0].action, PlannedAction::Overwrite);
+    EXPECT_EQ(plan[0].reason, "");
+    EXPECT_EQ(Copy(dest, keep).counts.Of(PlannedAction::Overwrite), 1u);
+    EXPECT_EQ(test::ReadText(dest + "/Core/Em/x.c"), "x source");
+}
+
+// A part that a component lists twice is two nodes and one file: logged at each, counted
+// once, as what its first visit found. A second copy finds everything up to date.
+TEST_F(CopyTest, AFileReachedThroughTwoNodesIsCountedOnceAsItsFirstVisitFound)
+{
+    projectPath = folder.Write("proj/p.veb", "[PROJECT]\n[FILES]\n\"Core\\Core.cif\" 1\n\"Part.cif\" 1\n");
+    folder.Write("proj/Core/Core.cif", "REFNAME = \"Core\"\nLOCALROOT = \"Core\\Em\"\n[FILES]\n\"x.c\"\n"
+                                       "[PARTS]\n\"Part\"\n\"Part\"\n");
+    folder.Write("proj/Part.cif", "CATEGORY = MODULEPART\nREFNAME = \"Part\"\nLOCALROOT = \"Core\\Em\"\n"
+                                  "[FILES]\n\"part.c\"\n");
+    folder.Write("proj/Core/Em/part.c", "part");
+    tree = test::Open(projectPath).tree;
+    Check("p.veb");
+    const std::string dest = folder.text() + "out";
+
+    // p.veb, Core.cif, x.c, then Part.cif and part.c twice.
+    const OutcomeCounts previewed = PreviewCopy(tree, dest).counts;
+    EXPECT_EQ(previewed.Of(PlannedAction::New), 5u);
+    EXPECT_EQ(previewed.Total(), 5u);
+    const CopySummary first = Copy(dest);
+    EXPECT_EQ(log.size(), 7u);
+    EXPECT_EQ(first.counts.files, previewed.files);
+    EXPECT_EQ(OutcomeCountsText(first.counts), "5 new");
+
+    const CopySummary again = Copy(dest);
+    EXPECT_EQ(OutcomeCountsText(again.counts), "5 up to date");
+    EXPECT_EQ(again.counts.files, PreviewCopy(tree, dest).counts.files);
 }
 
 TEST_F(CopyTest, NothingCheckedCopiesNothing)
