@@ -47,6 +47,7 @@ QGridLayout* CountsGrid(const OutcomeCounts& counts, QWidget* parent)
     add(PlannedAction::Overwrite, 1, 0);
     add(PlannedAction::Same, 2, 0);
     add(PlannedAction::Outside, 3, 0);
+    add(PlannedAction::Kept, 4, 0);
     add(PlannedAction::Missing, 0, 3);
     add(PlannedAction::Refused, 1, 3);
     add(PlannedAction::Failed, 2, 3);

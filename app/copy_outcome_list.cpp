@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 
 namespace tarnwick {
@@ -83,15 +84,18 @@ CopyOutcomeList::CopyOutcomeList(std::vector<PlannedCopy> files, QWidget* parent
     : QWidget(parent), files_(std::move(files)), model_(new OutcomeTableModel(files_, this)),
       outcome_(new QComboBox(this)), text_(new QLineEdit(this)), view_(new QTreeView(this)), shown_(new QLabel(this))
 {
-    // Only the outcomes the list holds are offered, each with its number of files.
-    const OutcomeCounts counts = CountOutcomes(files_);
+    // Only the outcomes the list holds are offered, each with its number of rows: a file
+    // reached through two nodes has a row for each.
+    std::array<size_t, kPlannedActions> rows{};
+    for (const PlannedCopy& file : files_)
+        ++rows[static_cast<size_t>(file.action)];
     outcome_->setObjectName(QStringLiteral("outcomeFilter"));
     outcome_->addItem(QStringLiteral("Every outcome"), -1);
     for (size_t action = 0; action < kPlannedActions; ++action)
-        if (counts.files[action] > 0)
+        if (rows[action] > 0)
             outcome_->addItem(QStringLiteral("%1 (%2)")
                                   .arg(QString::fromLatin1(ActionName(static_cast<PlannedAction>(action))))
-                                  .arg(counts.files[action]),
+                                  .arg(rows[action]),
                               static_cast<int>(action));
     text_->setObjectName(QStringLiteral("textFilter"));
     text_->setPlaceholderText(QStringLiteral("Filter by text"));

@@ -26,11 +26,10 @@ struct CopyNews {
 
 QString CopySummaryLine(const CopySummary& summary)
 {
-    const QString counts =
-        QStringLiteral("%1 copied, %2 failed, %3 refused").arg(summary.copied).arg(summary.failed).arg(summary.refused);
+    const QString counts = FromCore(OutcomeCountsText(summary.counts));
     if (summary.cancelled)
         return QStringLiteral("Copy cancelled: ") + counts;
-    if (summary.failed + summary.refused > 0)
+    if (summary.counts.NotCopied() > 0)
         return QStringLiteral("Copy done, but some files were not copied: ") + counts;
     return QStringLiteral("Copy done: ") + counts;
 }
@@ -95,7 +94,7 @@ CopySummary WindowCopy::Run()
         },
         refresh);
     // A copy of nothing checked logs nothing at all, as it always has.
-    if (summary.copied + summary.failed + summary.refused > 0 || summary.cancelled)
+    if (summary.counts.Total() > 0 || summary.cancelled)
         appendSummary(CopySummaryLine(summary).toStdString(), std::move(notCopied));
     return summary;
 }

@@ -11,7 +11,8 @@ constexpr bool kHelpAsOnWindows = false;
 } // namespace
 
 const char* const kUsage = "Usage: tarnwick-cli tree PROJECT [--checked | --json] [SELECTION]...\n"
-                           "       tarnwick-cli copy PROJECT DEST [--dry-run] [--safe-links] [SELECTION]...\n"
+                           "       tarnwick-cli copy PROJECT DEST [--dry-run] [--safe-links] [--keep-newer]\n"
+                           "                        [SELECTION]...\n"
                            "       tarnwick-cli check PROJECT [--json]\n"
                            "       tarnwick-cli --help | --version\n"
                            "\n"
@@ -23,13 +24,17 @@ const char* const kUsage = "Usage: tarnwick-cli tree PROJECT [--checked | --json
                            "copy   copies the file of every checked node below DEST, at its path relative to\n"
                            "       the project folder, and prints the log; why a file was not copied and a\n"
                            "       summary go to stderr. A target that has its source's size and modification\n"
-                           "       time already is left alone.\n"
+                           "       time already is left alone; one that is newer than its source is\n"
+                           "       replaced, and told of (the target is newer than its source).\n"
                            "       --dry-run     writes nothing; prints per checked node what the copy would do\n"
-                           "                     (new, overwrite, same, missing, refused, outside or failed),\n"
+                           "                     (new, overwrite, same, missing, refused, outside, failed or\n"
+                           "                     kept),\n"
                            "                     the source and the target, separated by TABs; the log\n"
                            "                     goes to stderr\n"
                            "       --safe-links  refuses sources whose real path leads outside the project\n"
                            "                     folder through a symbolic link\n"
+                           "       --keep-newer  leaves a target that is newer than its source as it is (kept),\n"
+                           "                     as it may hold edits made there\n"
                            "check  reads the project as an open does, going on past every problem, and prints\n"
                            "       one problem per line: the file, the line where known, and what is wrong.\n"
                            "       Exit status 0 when there is none, 1 when there are some.\n"
@@ -80,8 +85,11 @@ void CheckCombinations(const Command& command)
 {
     if (command.verb == Verb::Check && (!command.selection.empty() || command.format == TreeFormat::CheckedPaths))
         throw UsageError(command.selection.empty() ? "--checked goes with tree" : "check takes no SELECTION");
-    if (command.verb != Verb::Copy && (command.dryRun || command.safeLinks))
-        throw UsageError(std::string(command.dryRun ? "--dry-run" : "--safe-links") + " goes with copy");
+    if (command.verb != Verb::Copy && (command.dryRun || command.safeLinks || command.keepNewer))
+        throw UsageError(std::string(command.dryRun      ? "--dry-run"
+                                     : command.safeLinks ? "--safe-links"
+                                                         : "--keep-newer") +
+                         " goes with copy");
     if (command.verb == Verb::Copy && command.format != TreeFormat::Lines)
         throw UsageError(command.format == TreeFormat::Json ? "--json goes with tree or check"
                                                             : "--checked goes with tree");
@@ -116,6 +124,8 @@ Command ParseArguments(const std::vector<std::string>& args)
             command.dryRun = true;
         } else if (arg == "--safe-links") {
             command.safeLinks = true;
+        } else if (arg == "--keep-newer") {
+            command.keepNewer = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
             throw UsageError("unknown option " + arg);
         } else {

@@ -34,6 +34,7 @@ struct Command {
     TreeFormat format = TreeFormat::Lines;
     bool dryRun = false;
     bool safeLinks = false;
+    bool keepNewer = false;
 };
 
 // The command that args (without the program name) ask for. Reads nothing: a FILE of

@@ -58,13 +58,12 @@ int Copy(const ComponentTree& tree, const std::string& destination, CopyOptions 
         return CopyCheckedFiles(
             tree, destination, [&](std::string_view line) { output.Log(line); }, options);
     }();
-    output.Message(std::to_string(summary.copied) + " copied, " + std::to_string(summary.failed) + " failed, " +
-                   std::to_string(summary.refused) + " refused" + (summary.cancelled ? ", cancelled" : ""));
+    output.Message(OutcomeCountsText(summary.counts) + (summary.cancelled ? ", cancelled" : ""));
     for (const std::string& leftover : summary.leftovers)
         output.Message(leftover, kUnprovedLeftover);
     if (summary.cancelled)
         return 128 + (stop != nullptr ? stop->load() : SIGINT);
-    return summary.failed + summary.refused > 0 ? 1 : 0;
+    return summary.counts.NotCopied() > 0 ? 1 : 0;
 }
 
 } // namespace
@@ -100,6 +99,7 @@ int RunCopy(const Command& command, std::ostream& out, std::ostream& err, const 
         return 2;
     CopyOptions options;
     options.refuseOutsideSources = command.safeLinks;
+    options.keepNewerTargets = command.keepNewer;
     return command.dryRun ? DryRun(*tree, destination, options, output)
                           : Copy(*tree, destination, options, output, stop);
 }

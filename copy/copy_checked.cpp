@@ -25,14 +25,31 @@ constexpr size_t kWindow = 16;
 // How often a waiting copy reports progress within a large file.
 constexpr auto kProgressInterval = std::chrono::milliseconds(50);
 
+// What one node's file came to, in the dry run's words.
 struct Outcome {
-    enum class Kind { Copied, Failed, Refused, Cancelled } kind;
+    PlannedAction action = PlannedAction::Failed;
     std::string reason;
+    bool atTarget = false; // the reason is the target's
     // The step as it went when the source was found with other letter case than written.
     std::optional<CopyStep> found;
-    bool atTarget = false;                        // the reason is the target's
-    PlannedAction action = PlannedAction::Failed; // for a file not copied, how the dry run names it
+    bool cancelled = false; // the copy stopped before the file was done: it counts as nothing
 };
+
+Outcome CameTo(PlannedAction action, std::string reason = {}, bool atTarget = false)
+{
+    Outcome outcome;
+    outcome.action = action;
+    outcome.reason = std::move(reason);
+    outcome.atTarget = atTarget;
+    return outcome;
+}
+
+Outcome Cancelled()
+{
+    Outcome outcome;
+    outcome.cancelled = true;
+    return outcome;
+}
 
 // Files of the walk on their way through a copying thread.
 struct Batch {
@@ -112,7 +129,7 @@ private:
             for (const CopyStep& step : batch.steps) {
                 current = step.source;
                 ReportProgress(current);
-                batch.outcomes.push_back(Stopped() ? Outcome{Outcome::Kind::Cancelled, {}, {}} : CopyOne(step, here));
+                batch.outcomes.push_back(Stopped() ? Cancelled() : CopyOne(step, here));
             }
             batch.done = true;
         };
@@ -126,8 +143,7 @@ private:
                 queue.pop_front();
                 lock.unlock();
                 for (const CopyStep& step : batch->steps)
-                    batch->outcomes.push_back(Stopped() ? Outcome{Outcome::Kind::Cancelled, {}, {}}
-                                                        : CopyOneOnWorker(step));
+                    batch->outcomes.push_back(Stopped() ? Cancelled() : CopyOneOnWorker(step));
                 lock.lock();
                 batch->done = true;
                 if (batch == &window.front())
@@ -218,19 +234,25 @@ private:
     {
         const CopyStep& step = outcome.found ? *outcome.found : walked;
         ++progress_.filesDone;
-        switch (outcome.kind) {
-        case Outcome::Kind::Copied:
-            ++summary_.copied;
-            log_("Copy " + step.source + " to " + step.target);
-            return;
-        case Outcome::Kind::Cancelled:
+        if (outcome.cancelled) {
             summary_.cancelled = true;
             return;
-        case Outcome::Kind::Failed:
-            ++summary_.failed;
-            break;
-        case Outcome::Kind::Refused:
-            ++summary_.refused;
+        }
+        if (!walked.targetMetBefore)
+            summary_.counts.Add(outcome.action);
+        switch (outcome.action) {
+        case PlannedAction::New:
+        case PlannedAction::Overwrite:
+        case PlannedAction::Same:
+        case PlannedAction::Outside:
+            log_("Copy " + step.source + " to " + step.target);
+            return;
+        case PlannedAction::Kept:
+            log_("Kept " + step.target + ": " + outcome.reason);
+            return;
+        case PlannedAction::Missing:
+        case PlannedAction::Refused:
+        case PlannedAction::Failed:
             break;
         }
         log_("Error in coping " + step.source + " TO " + step.target);
@@ -247,7 +269,7 @@ private:
         try {
             return CopyOne(step, control_);
         } catch (const std::bad_alloc&) {
-            return {Outcome::Kind::Failed, "out of memory", {}};
+            return CameTo(PlannedAction::Failed, "out of memory");
         }
     }
 
@@ -265,12 +287,13 @@ private:
         const CopyStep& step = decision.Step(walked);
         switch (decision.action) {
         case PlannedAction::Same:
-            return {Outcome::Kind::Copied, {}, {}};
+            return CameTo(PlannedAction::Same);
         case PlannedAction::Refused:
-            return {Outcome::Kind::Refused, std::move(decision.reason), {}, false, PlannedAction::Refused};
+            return CameTo(PlannedAction::Refused, std::move(decision.reason));
         case PlannedAction::Missing:
         case PlannedAction::Failed:
-            return {Outcome::Kind::Failed, std::move(decision.reason), {}, decision.atTarget, decision.action};
+        case PlannedAction::Kept:
+            return CameTo(decision.action, std::move(decision.reason), decision.atTarget);
         case PlannedAction::New:
         case PlannedAction::Overwrite:
         case PlannedAction::Outside:
@@ -287,15 +310,15 @@ private:
                 NoteLeftovers(step, RemoveStaleTemporaries(folder, [&](const std::string& name) {
                                   return judge_.HoldsProjectFile(step, folder, name);
                               }));
-            return {Outcome::Kind::Copied, {}, {}};
+            return CameTo(decision.action);
         case FileCopyStatus::Unchanged:
-            return {Outcome::Kind::Copied, {}, {}};
+            return CameTo(PlannedAction::Same);
         case FileCopyStatus::Cancelled:
-            return {Outcome::Kind::Cancelled, {}, {}};
+            return Cancelled();
         case FileCopyStatus::Failed:
             break;
         }
-        return {Outcome::Kind::Failed, result.reason, {}, result.atTarget};
+        return CameTo(PlannedAction::Failed, result.reason, result.atTarget);
     }
 
     void NoteLeftovers(const CopyStep& step, std::vector<std::string> names)

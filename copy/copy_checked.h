@@ -1,5 +1,6 @@
 #pragma once
 
+#include "copy/outcome_counts.h"
 #include "copy/planned_copy.h"
 #include "reader/log_sink.h"
 #include "tree/component_tree.h"
@@ -18,9 +19,10 @@ constexpr const char* kUnprovedLeftover =
     "looks like a file a stopped copy left behind, which this file system cannot prove, so it stays";
 
 struct CopySummary {
-    size_t copied = 0;
-    size_t failed = 0;  // the source or the target could not be read or written
-    size_t refused = 0; // the target's way leads out of the chosen folder or onto a source
+    // What each file came to, in the dry run's words: New, Overwrite and Outside for a
+    // file written, Same for one up to date, Kept, Missing, Refused or Failed for one
+    // not written. A file reached through several nodes counts once, at its first.
+    OutcomeCounts counts;
     bool cancelled = false;
     // Files in folders written to that look like what a run killed part-way leaves, but
     // that the file system cannot prove to be such, and so stay: by path below DEST.
@@ -39,6 +41,9 @@ struct CopyOptions {
     // Refuse sources whose real path leads outside the project folder, for projects from
     // untrusted hands.
     bool refuseOutsideSources = false;
+    // Leave a target that is newer than its source as it is (Kept), rather than
+    // replace it: it may hold edits made there.
+    bool keepNewerTargets = false;
     // Nonzero stops the copy between files or within one, leaving nothing partial.
     const std::atomic<int>* stop = nullptr;
     // Why a node's file was not copied, called right after its "Error in coping" line, on
@@ -62,7 +67,8 @@ struct CopyOptions {
 
 // Copies the file of every checked node that has a payload below chosenFolder, at its
 // path relative to the project folder (taken from the first node's path), in pre-order,
-// logging "Copy <source> to <target>" or "Error in coping <source> TO <target>" per node.
+// logging "Copy <source> to <target>" or "Error in coping <source> TO <target>" per node,
+// or for a target kept by keepNewerTargets, "Kept <target>: <why>".
 // Every folder and file is written below chosenFolder without following a symbolic link;
 // a target appears only complete, and is replaced only when its size or modification
 // time differ from the source's.

@@ -359,14 +359,23 @@ CopyDecision CopyJudge::Judge(const CopyStep& walked)
         if (std::optional<std::string> refusal = RefusalToReplace(step, decision.folder.get()))
             return Settled(decision, PlannedAction::Refused, std::move(*refusal));
     }
+    if (target.newer && options_.keepNewerTargets) {
+        decision.atTarget = true;
+        return Settled(decision, PlannedAction::Kept, kTargetNewer);
+    }
 
     if (!decision.input) {
         if (const int error = OpenForReading(sourceToRead, decision.input); error != 0)
             return Settled(decision, PlannedAction::Failed, ErrorText(error));
     }
-    if (!options_.refuseOutsideSources && mode_ == Mode::DryRun && OpenedOutside(decision.input.get(), sourceToRead)) {
+    // The copy tells it too, so that its counts are the dry run's: a look at a file it
+    // opened anyway, for the files it writes alone.
+    if (!options_.refuseOutsideSources && OpenedOutside(decision.input.get(), sourceToRead)) {
         decision.action = PlannedAction::Outside;
         decision.reason = "its real path leads outside the project folder";
+    } else if (target.newer) {
+        decision.reason = kTargetNewer;
+        decision.atTarget = true;
     }
     if (mode_ == Mode::DryRun) {
         if (const int error = FolderWriteError(step, decision.folder); error != 0)

@@ -20,7 +20,7 @@ namespace tarnwick {
 // What a copy does with one checked node's file, decided before anything is written.
 struct CopyDecision {
     PlannedAction action = PlannedAction::Refused;
-    std::string reason;            // why, for all but New, Overwrite and Same
+    std::string reason;            // why, for all but New and Same, and an Overwrite of a newer target
     bool atTarget = false;         // the reason is the target's (its folder, its place), not the source's
     std::optional<CopyStep> found; // where it goes, when found in other letter case
     FileStatus source{};           // the source's status, once found

@@ -32,7 +32,8 @@ OutcomeCounts CountOutcomes(const std::vector<PlannedCopy>& plan)
 {
     OutcomeCounts counts;
     for (const PlannedCopy& file : plan) {
-        ++counts.files[static_cast<size_t>(file.action)];
+        if (!file.targetMetBefore)
+            counts.Add(file.action);
         counts.bytesToWrite += file.bytes;
     }
     return counts;

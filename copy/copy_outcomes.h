@@ -1,10 +1,10 @@
 #pragma once
 
 #include "copy/copy_checked.h"
+#include "copy/outcome_counts.h"
 #include "copy/planned_copy.h"
 #include "tree/component_tree.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -13,19 +13,14 @@
 
 namespace tarnwick {
 
-// How many files come to each outcome, and the bytes the ones to be written hold.
-struct OutcomeCounts {
-    std::array<size_t, kPlannedActions> files{};
-    uint64_t bytesToWrite = 0;
-
-    size_t Of(PlannedAction action) const { return files[static_cast<size_t>(action)]; }
-};
-
+// The counts of a plan, each file once (see PlannedCopy::targetMetBefore), as the copy
+// counts them in its summary.
 OutcomeCounts CountOutcomes(const std::vector<PlannedCopy>& plan);
 
 // Whether a user should see the file before copying: one that would not be copied,
-// would replace a file, or comes from outside the project. New and up-to-date files are
-// the bulk of a large copy and need no look.
+// would replace a file (a newer one too), would leave a newer target as it is, or comes
+// from outside the project. New and up-to-date files are the bulk of a large copy and
+// need no look.
 bool NeedsALook(PlannedAction action);
 
 // The files of a plan that NeedsALook, in the walk's order.

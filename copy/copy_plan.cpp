@@ -26,6 +26,8 @@ const char* ActionName(PlannedAction action)
         return "outside";
     case PlannedAction::Failed:
         return "failed";
+    case PlannedAction::Kept:
+        return "kept";
     }
     return "";
 }
@@ -51,8 +53,8 @@ std::vector<PlannedCopy> PlanCopy(const ComponentTree& tree, const std::string& 
         CopyDecision decision = judge.Judge(walked);
         const CopyStep& step = decision.Step(walked);
         const uint64_t bytes = decision.Writes() ? FileSize(decision.source) : 0;
-        plan.push_back(
-            {decision.action, step.source, step.target, std::move(decision.reason), decision.atTarget, bytes});
+        plan.push_back({decision.action, step.source, step.target, std::move(decision.reason), decision.atTarget,
+                        walked.targetMetBefore, bytes});
         ++progress.filesDone;
     });
     return plan;

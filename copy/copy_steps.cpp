@@ -53,44 +53,69 @@ bool NormalRelativeFolder(std::string_view text, std::string& relative)
     return relative != ".." && relative.rfind(std::string("..") + kPathSeparator, 0) != 0;
 }
 
-// The targets a walk has met, by the hash of their text with letter case folded: the hash
-// of their text as written. An open-addressed table, as the walk meets every step and
-// the table must cost it next to nothing.
+// The targets a walk has met, each by the node it was first met at, found through the
+// hash of its place with letter case folded. An open-addressed table of a hash and a node
+// id a slot, as the walk meets every step and the table must cost it next to nothing: a
+// place is made again from its node only where the hashes match, which is where a
+// target is met again or in other case.
 class TargetHistory {
 public:
-    // Whether a target with the same folded hash but another exact one was met before;
-    // notes this one.
-    bool MetInOtherCase(size_t folded, size_t exact)
+    struct Seen {
+        bool before = false;      // this very target
+        bool inOtherCase = false; // a target that differs from it only in letter case
+    };
+
+    // What the walk has met of place, whose folded hash is folded; notes it, at node,
+    // when it is new. placeOf makes the place of an earlier node.
+    template <class PlaceOf>
+    Seen Meet(const std::string& place, size_t folded, NodeId node, const PlaceOf& placeOf)
     {
         if (2 * (used_ + 1) > slots_.size())
             Grow();
         const size_t key = folded | 1; // 0 marks an empty slot
+        Seen seen;
+        std::string upper;
         for (size_t i = key & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
-            if (slots_[i].first == 0) {
-                slots_[i] = {key, exact};
-                ++used_;
-                return false;
+            if (slots_[i].key == 0) {
+                if (!seen.before) {
+                    slots_[i] = {key, node};
+                    ++used_;
+                }
+                return seen;
             }
-            if (slots_[i].first == key)
-                return slots_[i].second != exact;
+            if (slots_[i].key != key)
+                continue;
+            const std::string earlier = placeOf(slots_[i].node);
+            if (earlier == place) {
+                seen.before = true;
+                continue;
+            }
+            if (upper.empty())
+                upper = UpperCase(place);
+            seen.inOtherCase = seen.inOtherCase || EqualsUpperCased(earlier, upper);
         }
     }
 
 private:
+    struct Slot {
+        size_t key;
+        NodeId node;
+    };
+
     void Grow()
     {
-        std::vector<std::pair<size_t, size_t>> old(std::max<size_t>(64, 2 * slots_.size()));
+        std::vector<Slot> old(std::max<size_t>(64, 2 * slots_.size()));
         old.swap(slots_);
-        for (const auto& [key, exact] : old)
-            if (key != 0)
-                for (size_t i = key & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1))
-                    if (slots_[i].first == 0) {
-                        slots_[i] = {key, exact};
+        for (const Slot& slot : old)
+            if (slot.key != 0)
+                for (size_t i = slot.key & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1))
+                    if (slots_[i].key == 0) {
+                        slots_[i] = slot;
                         break;
                     }
     }
 
-    std::vector<std::pair<size_t, size_t>> slots_;
+    std::vector<Slot> slots_;
     size_t used_ = 0;
 };
 
@@ -168,8 +193,10 @@ void ForEachCopyStep(const ComponentTree& tree, const std::string& chosenFolder,
                      const std::function<void(const CopyStep&)>& visit)
 {
     const size_t projectFolderLength = ProjectFolderLength(tree);
-    // Hashes only: a rare false match costs one look at a folder's listing.
     TargetHistory history;
+    const auto placeOf = [&](NodeId node) {
+        return PlaceBelowDestination(MakeCopyStep(node, tree.Path(node), chosenFolder, projectFolderLength));
+    };
     tree.ForEachPreOrder([&](NodeId node) {
         if (!tree.IsChecked(node) || !tree.HasPayload(node))
             return;
@@ -178,7 +205,9 @@ void ForEachCopyStep(const ComponentTree& tree, const std::string& chosenFolder,
         // "src/x.c".
         const std::string place = PlaceBelowDestination(step);
         step.foldedTarget = FoldedHash(place);
-        step.targetMetInOtherCase = history.MetInOtherCase(step.foldedTarget, std::hash<std::string_view>()(place));
+        const TargetHistory::Seen seen = history.Meet(place, step.foldedTarget, node, placeOf);
+        step.targetMetInOtherCase = seen.inOtherCase;
+        step.targetMetBefore = seen.before;
         visit(step);
     });
 }

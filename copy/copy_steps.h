@@ -21,6 +21,9 @@ struct CopyStep {
     // An earlier step of the walk has a target that differs from this one's only in
     // letter case, which is the same file where the destination ignores case.
     bool targetMetInOtherCase = false;
+    // An earlier step of the walk has this very target: a component that is a part of
+    // two others. Its file is counted at the first.
+    bool targetMetBefore = false;
     size_t foldedTarget = 0; // a hash of the target's place below the chosen folder, letter case folded
 };
 
@@ -57,7 +60,7 @@ size_t ProjectFolderLength(const ComponentTree& tree);
 
 // Calls visit for every checked node that has a payload, in pre-order, with where its
 // file goes: below chosenFolder at its folder relative to the project folder, and
-// whether an earlier one's target differs from it only in letter case.
+// whether an earlier one's target is the same or differs from it only in letter case.
 void ForEachCopyStep(const ComponentTree& tree, const std::string& chosenFolder,
                      const std::function<void(const CopyStep&)>& visit);
 

@@ -22,7 +22,12 @@ enum class TargetKind {
 struct TargetLook {
     TargetKind kind;
     int error = 0; // the system's code
+    // A regular file that Differs and was modified after the source, beyond what coarse
+    // times round: edited at the target, perhaps, since it was copied.
+    bool newer = false;
 };
+
+
 
 // Whether two files have the same size and modification time, to the nanosecond.
 bool SameSizeAndTime(const FileStatus& a, const FileStatus& b);
@@ -40,6 +45,14 @@ constexpr bool StoredTimeMatches(int64_t source, int64_t target)
             return true;
     }
     return false;
+}
+
+// Whether a target's stored modification time is later than its source's: a FAT target
+// rounded up to its next 2 s (with coarseTimes) is not, as the copy itself stored that.
+// Both in nanoseconds since the same epoch.
+constexpr bool StoredTimeIsLater(int64_t source, int64_t target, bool coarseTimes)
+{
+    return target > source && !(coarseTimes && StoredTimeMatches(source, target));
 }
 
 // What name in folder is next to source. coarseTimes: the folder's file system keeps

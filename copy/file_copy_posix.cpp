@@ -176,7 +176,9 @@ TargetLook LookAtTarget(int folderFd, const std::string& name, const struct stat
     const int64_t targetTime = Nanoseconds(ModificationTime(target));
     const bool upToDate = target.st_size == source.st_size &&
                           (coarseTimes ? StoredTimeMatches(sourceTime, targetTime) : sourceTime == targetTime);
-    return {upToDate ? TargetKind::Unchanged : TargetKind::Differs};
+    if (upToDate)
+        return {TargetKind::Unchanged};
+    return {TargetKind::Differs, 0, StoredTimeIsLater(sourceTime, targetTime, coarseTimes)};
 }
 
 FileCopyResult WriteOpenedFile(int sourceFd, struct stat source, int folderFd, const std::string& name, bool replace,

@@ -107,7 +107,9 @@ TargetLook LookAtTarget(FolderHandle folder, const std::string& name, const File
     const auto targetTime = static_cast<int64_t>(status.modificationTime) * 100;
     const bool upToDate = status.size == source.size &&
                           (coarseTimes ? StoredTimeMatches(sourceTime, targetTime) : sourceTime == targetTime);
-    return {upToDate ? TargetKind::Unchanged : TargetKind::Differs};
+    if (upToDate)
+        return {TargetKind::Unchanged};
+    return {TargetKind::Differs, 0, StoredTimeIsLater(sourceTime, targetTime, coarseTimes)};
 }
 
 FileCopyResult WriteOpenedFile(FileHandle input, FileStatus source, FolderHandle folder, const std::string& name,

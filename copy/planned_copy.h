@@ -16,16 +16,24 @@ enum class PlannedAction {
     Outside,   // new or overwrite, from a source whose real path leads outside the project;
                // with refuseOutsideSources such a source is Refused instead
     Failed,    // the source or the target cannot be read or looked at
+    Kept,      // the target is newer than its source, and keepNewerTargets leaves it
 };
-constexpr size_t kPlannedActions = 7;
+constexpr size_t kPlannedActions = 8;
+
+// Why an Overwrite is worth a look, and why a Kept target is left: someone may have
+// edited the copy since.
+constexpr const char* kTargetNewer = "the target is newer than its source";
 
 struct PlannedCopy {
     PlannedAction action;
     std::string source;
     std::string target;
-    std::string reason;    // why, for Refused, Outside and Failed
+    std::string reason;    // why, for Refused, Outside, Failed and Kept, and an Overwrite of a newer target
     bool atTarget = false; // the reason is the target's (its folder, its place), not the source's
-    uint64_t bytes = 0;    // the source's size, for a file to be written
+    // An earlier file of the walk has this target (a component that is a part of two
+    // others): the file is counted there, once.
+    bool targetMetBefore = false;
+    uint64_t bytes = 0; // the source's size, for a file to be written
 };
 
 } // namespace tarnwick

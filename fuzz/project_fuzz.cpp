@@ -134,7 +134,9 @@ void CopyAndCheck(const ComponentTree& tree, const fs::path& work, const fs::pat
 {
     size_t lines = 0;
     const CopySummary summary = CopyCheckedFiles(tree, chosen.string(), [&](std::string_view) { ++lines; });
-    Require(lines == summary.copied + summary.failed + summary.refused, "a copy without its log line");
+    // A file reached through several nodes is logged at each and counted once.
+    Require(summary.counts.Total() <= lines && (summary.counts.Total() == 0) == (lines == 0),
+            "a copy without its log line");
     Require(lines == CheckedWithPayload(tree), "not one log line per checked node");
 
     for (const auto& [path, content] : written)

@@ -160,6 +160,9 @@ TEST_F(CliTest, BadInputGivesOneLineAndStatusTwo)
          {"copy", project},
          "tarnwick-cli: copy needs a PROJECT and a DEST (see tarnwick-cli --help)\n"},
         {"unknown command", {"move", project}, "tarnwick-cli: unknown command move (see tarnwick-cli --help)\n"},
+        {"--keep-newer without copy",
+         {"tree", project, "--keep-newer"},
+         "tarnwick-cli: --keep-newer goes with copy (see tarnwick-cli --help)\n"},
         {"NODE matching nothing",
          {"copy", project, folder.text() + "out", "--check", "Demo.veb/Nothing"},
          "tarnwick-cli: no node is named Demo.veb/Nothing\n"},
@@ -212,6 +215,45 @@ TEST(Cli, VersionAndHelp)
 namespace tarnwick {
 namespace {
 
+// A target edited after its source (newer than it) is replaced by default and left with
+// --keep-newer, the dry run saying so in both cases; neither is a failure.
+TEST_F(CliTest, KeepNewerLeavesATargetNewerThanItsSourceAndTheDryRunSaysSo)
+{
+    struct Case {
+        bool keepNewer;
+        const char* word;    // the dry run's
+        const char* summary; // the copy's last message
+        bool edited;         // the target still holds the edit
+    };
+    const Case cases[] = {{false, "overwrite", "1 overwritten", false}, {true, "kept", "1 kept", true}};
+    for (const Case& c : cases) {
+        const std::string destName = c.keepNewer ? "kept" : "overwritten";
+        const std::string dest = folder.text() + destName;
+        const std::string source = demo + "Core/Widget/widget.h";
+        const std::string target = dest + "/Core/Widget/widget.h";
+        folder.Write(destName + "/Core/Widget/widget.h", "edited at the target");
+        fs::last_write_time(target, fs::last_write_time(source) + std::chrono::minutes(1));
+        std::vector<std::string> args = {"copy", project, dest, "--check", "Demo.veb/Widget.Core/widget.h"};
+        if (c.keepNewer)
+            args.push_back("--keep-newer");
+        std::vector<std::string> dryRunArgs = args;
+        dryRunArgs.push_back("--dry-run");
+
+        const CliRun dryRun = Cli(dryRunArgs);
+        EXPECT_EQ(dryRun.status, 0) << c.word;
+        EXPECT_EQ(dryRun.out, std::string(c.word) + "\t" + source + "\t" + target + "\n");
+        EXPECT_EQ(dryRun.err, parsingLog + "tarnwick-cli: " + target + ": " + kTargetNewer + "\n");
+
+        const CliRun copy = Cli(args);
+        EXPECT_EQ(copy.status, 0) << c.word;
+        const std::string logged = c.keepNewer ? "Kept " + target + ": " + kTargetNewer
+                                               : "Copy " + source + " to " + target;
+        EXPECT_EQ(copy.out, parsingLog + logged + "\n");
+        EXPECT_EQ(copy.err, std::string("tarnwick-cli: ") + c.summary + "\n");
+        EXPECT_EQ(test::ReadText(target), c.edited ? "edited at the target" : test::ReadText(source)) << c.word;
+    }
+}
+
 TEST_F(CliTest, DryRunSaysWhatACopyWouldDoAndWritesNothing)
 {
     const std::string dest = folder.text() + "out";
@@ -224,7 +266,8 @@ TEST_F(CliTest, DryRunSaysWhatACopyWouldDoAndWritesNothing)
 #else
     fs::last_write_time(dest + "/Core/Widget/widget.c", fs::last_write_time(demo + "Core/Widget/widget.c"));
 #endif
-    folder.Write("out/Core/Widget/widget.h", "h"); // same content, other time: copied again
+    // Same content, written after its source: copied again, and told as newer.
+    folder.Write("out/Core/Widget/widget.h", "h");
     fs::remove(demo + "Core/Timer/timer.c");       // missing
     const auto before = fs::last_write_time(dest + "/Core/Widget/widget.h");
 
@@ -232,7 +275,8 @@ TEST_F(CliTest, DryRunSaysWhatACopyWouldDoAndWritesNothing)
     EXPECT_EQ(run.status, 1);
     // Standard output holds a line a file and nothing else; the log of the open goes
     // before the reasons on standard error.
-    EXPECT_EQ(run.err, parsingLog + "tarnwick-cli: " + demo + "Core/Timer/timer.c: " + kNotFoundReason +
+    EXPECT_EQ(run.err, parsingLog + "tarnwick-cli: " + dest + "/Core/Widget/widget.h: " + kTargetNewer +
+                           "\ntarnwick-cli: " + demo + "Core/Timer/timer.c: " + kNotFoundReason +
                            "\ntarnwick-cli: " + demo + "Core/Timer/timer.c: " + kNotFoundReason + "\n");
     EXPECT_EQ(run.out, "new\t" + project + "\t" + dest +
                            "/Demo.veb\n"
@@ -385,7 +429,7 @@ TEST_F(CliTest, SafeLinksRefusesASourceLinkedFromOutside)
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "tarnwick-cli: " + demo +
                            "Core/Widget/widget.h: its real path leads outside the project folder\n"
-                           "tarnwick-cli: 0 copied, 0 failed, 1 refused\n");
+                           "tarnwick-cli: 1 refused\n");
     EXPECT_FALSE(fs::exists(dest + "/Core/Widget/widget.h"));
 }
 
@@ -417,7 +461,7 @@ TEST_F(CliTest, TerminationDuringACopyStopsItWithASummary)
         }
         std::ostringstream out, err;
         const int exitStatus = RunCli({"copy", project, folder.text() + "out", "--check", "Demo.veb"}, out, err, &stop);
-        const bool summary = err.str() == "tarnwick-cli: 0 copied, 0 failed, 0 refused, cancelled\n";
+        const bool summary = err.str() == "tarnwick-cli: nothing copied, cancelled\n";
         return summary && !fs::exists(folder.text() + "out/Demo.veb") ? exitStatus : 99;
     });
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
@@ -466,8 +510,7 @@ TEST_F(CliTest, AClosedLogPipeLetsTheCopyRunToItsEnd)
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(test::ReadText(errPath),
-              "tarnwick-cli: " + std::to_string(kFiles + 2) + " copied, 0 failed, 0 refused\n");
+    EXPECT_EQ(test::ReadText(errPath), "tarnwick-cli: 1,002 new\n"); // kFiles and two project files
     EXPECT_TRUE(fs::exists(dest + "/src/a-source-file-with-a-rather-long-name-" + std::to_string(kFiles - 1) + ".c"));
 }
 
@@ -532,7 +575,7 @@ TEST_F(CliTest, CopyGivesEachFailuresReasonAndEndsWithASummaryOnStderr)
                            "tarnwick-cli: " +
                            demo + "Core/Widget/widget.h: " + kNotFoundReason +
                            "\n"
-                           "tarnwick-cli: 0 copied, 2 failed, 0 refused\n");
+                           "tarnwick-cli: 1 missing, 1 failed\n");
     EXPECT_EQ(run.status, 1);
 }
 
@@ -763,7 +806,7 @@ TEST_F(CliTest, NamesWithControlBytesStayOnTheirLines)
     EXPECT_NE(copy.out.find("Copy " + src + "tab%09here.c to "), std::string::npos) << copy.out;
     EXPECT_NE(copy.out.find("Error in coping " + src + "gone%1B[31m.c TO "), std::string::npos) << copy.out;
     EXPECT_EQ(copy.err, "tarnwick-cli: " + src + "gone%1B[31m.c: " + kNotFoundReason +
-                            "\ntarnwick-cli: 3 copied, 1 failed, 0 refused\n");
+                            "\ntarnwick-cli: 3 new, 1 missing\n");
     EXPECT_EQ(test::ReadText(folder.text() + "out/src/tab\there.c"), "t");
 
     const CliRun dryRun = Cli({"copy", odd, folder.text() + "out", "--dry-run", "--check", "odd%1B[2J.veb"});

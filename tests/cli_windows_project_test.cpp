@@ -87,7 +87,7 @@ TEST_F(WindowsMadeProjectTest, CopyKeepsTheFoldersBelowADestTypedNatively)
                            Native("Drivers/Uart/inc/uart.h") + "\n" + "Copy " + board + Native("Lib/Fifo.cif") +
                            " to " + to + Native("Lib/Fifo.cif") + "\n" + "Copy " + board + Native("Lib/fifo.c") +
                            " to " + to + Native("Lib/fifo.c") + "\n");
-    EXPECT_EQ(run.err, "tarnwick-cli: 6 copied, 0 failed, 0 refused\n");
+    EXPECT_EQ(run.err, "tarnwick-cli: 6 new\n");
     EXPECT_EQ(test::FilesBelow(folder.path() / "out"),
               (std::set<std::string>{"Board.veb", "Drivers/Uart.cif", "Drivers/Uart/inc/uart.h", "Drivers/Uart/uart.c",
                                      "Lib/Fifo.cif", "Lib/fifo.c"}));

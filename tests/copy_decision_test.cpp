@@ -1,4 +1,5 @@
 #include "copy/copy_checked.h"
+#include "copy/copy_outcomes.h"
 #include "copy/copy_plan.h"
 #include "copy/file_copy.h"
 #include "copy_situations.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -55,6 +57,7 @@ TEST_P(CopyDecisionTest, DryRunAndCopyAgree)
     MouseFlip(tree, tree.GetFirstNode());
     CopyOptions options;
     options.refuseOutsideSources = situation.safeLinks;
+    options.keepNewerTargets = situation.keepNewer;
     const std::string destination = test::Below(folder, situation.destination);
 
     std::vector<FileOutcome> planned;
@@ -64,7 +67,8 @@ TEST_P(CopyDecisionTest, DryRunAndCopyAgree)
     std::map<std::string, bool> named;
     for (const auto& [source, verdict] : situation.expected)
         named[source] = true;
-    for (const PlannedCopy& copy : PlanCopy(tree, destination, options)) {
+    const std::vector<PlannedCopy> plan = PlanCopy(tree, destination, options);
+    for (const PlannedCopy& copy : plan) {
         if (!named.count(Relative(copy.source)))
             continue; // the project and component files, copied too
         planned.push_back({Relative(copy.source), ActionName(copy.action)});
@@ -84,12 +88,20 @@ TEST_P(CopyDecisionTest, DryRunAndCopyAgree)
     std::map<std::string, PlannedCopy> notCopied; // by source
     options.notCopied = [&](const PlannedCopy& file) { notCopied[Relative(file.source)] = file; };
     std::vector<std::string> log;
-    CopyCheckedFiles(
+    const CopySummary summary = CopyCheckedFiles(
         tree, destination, [&](std::string_view line) { log.emplace_back(line); }, options);
+    // The copy counts what each file came to as the dry run foresaw it.
+    EXPECT_EQ(summary.counts.files, CountOutcomes(plan).files);
     // Every file the dry run says is not copied fails or is refused for the same reason,
-    // told of the same file; every other one is copied.
+    // told of the same file; every other one is copied, or kept with a line of its own.
     for (const auto& [source, verdict] : situation.expected) {
-        const bool copies = verdict == "new" || verdict == "overwrite" || verdict == "same" || verdict == "outside";
+        const bool copies = verdict == "new" || verdict == "overwrite" || verdict == "same" ||
+                            verdict == "outside" || verdict == "kept";
+        if (verdict == "kept") {
+            const std::string line = "Kept " + plannedFiles[source].target + ": " + kTargetNewer;
+            EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << source;
+            EXPECT_EQ(plannedReasons[source], kTargetNewer) << source;
+        }
         const std::string& about = plannedAbout[source];
         EXPECT_EQ(reasons.count(about) == 0, copies) << source;
         // The copy tells each file it did not copy as the dry run did.

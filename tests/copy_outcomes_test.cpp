@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 namespace tarnwick {
 namespace {
@@ -47,8 +49,8 @@ TEST(CopyOutcomesTest, FilesNeedingALookAreAllButNewAndSameInTheWalksOrder)
     std::vector<std::string> sources;
     for (const PlannedCopy& file : FilesNeedingALook(plan))
         sources.push_back(file.source);
-    // overwrite, missing, refused, outside, failed
-    EXPECT_EQ(sources, (std::vector<std::string>{"s1", "s3", "s4", "s5", "s6"}));
+    // overwrite, missing, refused, outside, failed, kept
+    EXPECT_EQ(sources, (std::vector<std::string>{"s1", "s3", "s4", "s5", "s6", "s7"}));
 }
 
 TEST(CopyOutcomesTest, FilterByOutcomeAndByTextInSourceTargetOrReason)
@@ -89,6 +91,52 @@ TEST(CopyOutcomesTest, TextIsALinePerFileWithTheDryRunsWordsAndTheReason)
     EXPECT_EQ(OutcomesText(files, {2, 0}),
               "refused\t/p/c.c\t/d/c.c\tonto a source\n"
               "missing\t/p/a.c\t/d/a.c\tNo such file or directory\n");
+}
+
+// The summary's words: outcomes in a fixed order whatever the enum's, none of zero,
+// thousands grouped by commas.
+TEST(OutcomeCountsTextTest, WordsEachOutcomeInOrderLeavingZerosOut)
+{
+    struct Case {
+        std::vector<std::pair<PlannedAction, size_t>> counts;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{}, "nothing copied"},
+        {{{PlannedAction::Same, 0}}, "nothing copied"},
+        {{{PlannedAction::New, 3}, {PlannedAction::Overwrite, 5}, {PlannedAction::Same, 83'123},
+          {PlannedAction::Refused, 595}, {PlannedAction::Failed, 1}},
+         "3 new, 5 overwritten, 83,123 up to date, 595 refused, 1 failed"},
+        {{{PlannedAction::Failed, 1}, {PlannedAction::Missing, 2}, {PlannedAction::Kept, 3},
+          {PlannedAction::Outside, 4}, {PlannedAction::Refused, 6}, {PlannedAction::New, 7}},
+         "7 new, 4 from outside the project, 3 kept, 2 missing, 6 refused, 1 failed"},
+        {{{PlannedAction::Same, 999}}, "999 up to date"},
+        {{{PlannedAction::Same, 1000}}, "1,000 up to date"},
+        {{{PlannedAction::New, 615'001}}, "615,001 new"},
+        {{{PlannedAction::Kept, 1'234'567}}, "1,234,567 kept"},
+    };
+    for (const Case& c : cases) {
+        OutcomeCounts counts;
+        for (const auto& [action, count] : c.counts)
+            counts.files[static_cast<size_t>(action)] = count;
+        EXPECT_EQ(OutcomeCountsText(counts), c.text);
+    }
+}
+
+// Files the walk meets again are listed but counted at their first visit alone.
+TEST(CopyOutcomesTest, CountsAFileMetAgainOnce)
+{
+    std::vector<PlannedCopy> plan = {
+        {PlannedAction::New, "/p/a.c", "/d/a.c", ""},
+        {PlannedAction::Same, "/p/a.c", "/d/a.c", ""},
+        {PlannedAction::Overwrite, "/p/b.c", "/d/b.c", ""},
+    };
+    plan[1].targetMetBefore = true;
+    const OutcomeCounts counts = CountOutcomes(plan);
+    EXPECT_EQ(counts.Of(PlannedAction::New), 1u);
+    EXPECT_EQ(counts.Of(PlannedAction::Same), 0u);
+    EXPECT_EQ(counts.Of(PlannedAction::Overwrite), 1u);
+    EXPECT_EQ(OutcomeCountsText(counts), "1 new, 1 overwritten");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "copy_situations.h"
 
+#include <chrono>
 #include <filesystem>
 #include <tuple>
 
@@ -15,6 +16,17 @@ std::string Component(const std::string& ref, const std::string& root, const std
     for (const std::string& file : files)
         text += "\"" + file + "\"\n";
     return text;
+}
+
+// A source and its target, edited at the target a minute after the source was written.
+void MakeNewerTarget(const TempFolder& folder)
+{
+    WriteProject(folder, "P/p.veb", {{"A", "src", {"cfg.h"}}});
+    folder.Write("P/src/cfg.h", "#define RATE 9600");
+    folder.Write("out/src/cfg.h", "#define RATE 115200 // edited here");
+    const auto written = fs::file_time_type(std::chrono::seconds(1'700'000'000));
+    fs::last_write_time(folder.path() / "P/src/cfg.h", written);
+    fs::last_write_time(folder.path() / "out/src/cfg.h", written + std::chrono::seconds(60));
 }
 
 } // namespace
@@ -233,6 +245,21 @@ const std::vector<Situation> kSituations = {
      false,
      {{"fw/src/sub/A.cif", "new"}},
      {}},
+    {"a target edited after its source was copied is overwritten",
+     [](const TempFolder& folder) { MakeNewerTarget(folder); },
+     "P/p.veb",
+     "out",
+     false,
+     {{"P/src/cfg.h", "overwrite"}},
+     {{"out/src/cfg.h", "#define RATE 9600"}}},
+    {"a target edited after its source was copied is kept on request",
+     [](const TempFolder& folder) { MakeNewerTarget(folder); },
+     "P/p.veb",
+     "out",
+     false,
+     {{"P/src/cfg.h", "kept"}},
+     {{"out/src/cfg.h", "#define RATE 115200 // edited here"}},
+     true},
 };
 
 std::string Below(const TempFolder& folder, const std::string& relative)

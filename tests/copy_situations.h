@@ -22,6 +22,7 @@ struct Situation {
     bool safeLinks = false;
     std::vector<std::pair<std::string, std::string>> expected; // source below the folder, dry run's word
     std::map<std::string, std::string> kept; // files below the folder that must hold this after the copy
+    bool keepNewer = false;                  // the copy leaves targets newer than their sources
 };
 
 // A situation in a failed test's message: its name, where GoogleTest would dump its bytes.

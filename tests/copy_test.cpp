@@ -1,4 +1,6 @@
 #include "copy/copy_checked.h"
+#include "copy/copy_outcomes.h"
+#include "copy/copy_plan.h"
 #include "platform/file_system.h"
 #include "test_files.h"
 #include "tree/check_propagation.h"
@@ -7,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <sstream>
 #ifdef _WIN32
@@ -138,7 +141,7 @@ TEST_F(CopyTest, CopiesCheckedFilesAtTheirRelativePaths)
     const CopySummary summary = Copy(dest);
     EXPECT_EQ(log, std::vector<std::string>{"Copy " + Proj("Core/Em/x.c") + " to " + dest + "/Core/Em/x.c"});
     EXPECT_EQ(test::ReadText(dest + "/Core/Em/x.c"), "x source");
-    EXPECT_EQ(summary.copied, 1u);
+    EXPECT_EQ(test::CopiedOrUpToDate(summary.counts), 1u);
 }
 
 TEST_F(CopyTest, ProjectNodeChecksAndCopiesEverything)
@@ -156,10 +159,95 @@ TEST_F(CopyTest, ProjectNodeChecksAndCopiesEverything)
     EXPECT_EQ(test::ReadText(dest + "Core/Em/sub/y.h"), "y header");
 }
 
+// A target edited after its source was copied is newer than it: the copy replaces it as
+// it always did, and the dry run tells why it is worth a look; on request it stays.
+TEST_F(CopyTest, ATargetNewerThanItsSourceIsOverwrittenAndToldOrKeptOnRequest)
+{
+    Check("x.c");
+    const std::string dest = folder.text() + "out";
+    const std::string target = dest + "/Core/Em/x.c";
+    struct Case {
+        bool keepNewerTargets;
+        PlannedAction action;
+        std::string logged;
+        std::string content; // the target's, after the copy
+    };
+    const Case cases[] = {
+        {false, PlannedAction::Overwrite, "Copy " + Proj("Core/Em/x.c") + " to " + target, "x source"},
+        {true, PlannedAction::Kept, "Kept " + target + ": the target is newer than its source", "edited there"},
+    };
+    for (const Case& c : cases) {
+        folder.Write("out/Core/Em/x.c", "edited there");
+        fs::last_write_time(target, fs::last_write_time(Proj("Core/Em/x.c")) + std::chrono::seconds(5));
+        CopyOptions options;
+        options.keepNewerTargets = c.keepNewerTargets;
+
+        const std::vector<PlannedCopy> plan = PlanCopy(tree, dest, options);
+        ASSERT_EQ(plan.size(), 1u);
+        EXPECT_STREQ(ActionName(plan[0].action), ActionName(c.action));
+        EXPECT_EQ(plan[0].reason, "the target is newer than its source");
+        EXPECT_TRUE(plan[0].atTarget);
+        EXPECT_EQ(PreviewCopy(tree, dest, options).files.size(), 1u); // listed for a look
+
+        const CopySummary summary = Copy(dest, options);
+        EXPECT_EQ(log, std::vector<std::string>{c.logged});
+        EXPECT_TRUE(reasons.empty()) << reasons.front(); // neither is an error
+        EXPECT_EQ(summary.counts.Of(c.action), 1u);
+        EXPECT_EQ(summary.counts.Total(), 1u);
+        EXPECT_EQ(test::ReadText(target), c.content);
+    }
+}
+
+// A target older than its source, or of another size at the same time, is no edit made
+// there: nothing is told of it.
+TEST_F(CopyTest, ATargetOlderThanItsSourceIsOverwrittenWithoutAWord)
+{
+    Check("x.c");
+    const std::string dest = folder.text() + "out";
+    folder.Write("out/Core/Em/x.c", "older");
+    fs::last_write_time(dest + "/Core/Em/x.c", fs::last_write_time(Proj("Core/Em/x.c")) - std::chrono::seconds(5));
+    CopyOptions keep;
+    keep.keepNewerTargets = true;
+    const std::vector<PlannedCopy> plan = PlanCopy(tree, dest, keep);
+    ASSERT_EQ(plan.size(), 1u);
+    EXPECT_EQ(plan[0].action, PlannedAction::Overwrite);
+    EXPECT_EQ(plan[0].reason, "");
+    EXPECT_EQ(Copy(dest, keep).counts.Of(PlannedAction::Overwrite), 1u);
+    EXPECT_EQ(test::ReadText(dest + "/Core/Em/x.c"), "x source");
+}
+
+// A part that a component lists twice is two nodes and one file: logged at each, counted
+// once, as what its first visit found. A second copy finds everything up to date.
+TEST_F(CopyTest, AFileReachedThroughTwoNodesIsCountedOnceAsItsFirstVisitFound)
+{
+    projectPath = folder.Write("proj/p.veb", "[PROJECT]\n[FILES]\n\"Core\\Core.cif\" 1\n\"Part.cif\" 1\n");
+    folder.Write("proj/Core/Core.cif", "REFNAME = \"Core\"\nLOCALROOT = \"Core\\Em\"\n[FILES]\n\"x.c\"\n"
+                                       "[PARTS]\n\"Part\"\n\"Part\"\n");
+    folder.Write("proj/Part.cif", "CATEGORY = MODULEPART\nREFNAME = \"Part\"\nLOCALROOT = \"Core\\Em\"\n"
+                                  "[FILES]\n\"part.c\"\n");
+    folder.Write("proj/Core/Em/part.c", "part");
+    tree = test::Open(projectPath).tree;
+    Check("p.veb");
+    const std::string dest = folder.text() + "out";
+
+    // p.veb, Core.cif, x.c, then Part.cif and part.c twice.
+    const OutcomeCounts previewed = PreviewCopy(tree, dest).counts;
+    EXPECT_EQ(previewed.Of(PlannedAction::New), 5u);
+    EXPECT_EQ(previewed.Total(), 5u);
+    const CopySummary first = Copy(dest);
+    EXPECT_EQ(log.size(), 7u);
+    EXPECT_EQ(first.counts.files, previewed.files);
+    EXPECT_EQ(OutcomeCountsText(first.counts), "5 new");
+
+    const CopySummary again = Copy(dest);
+    EXPECT_EQ(OutcomeCountsText(again.counts), "5 up to date");
+    EXPECT_EQ(again.counts.files, PreviewCopy(tree, dest).counts.files);
+}
+
 TEST_F(CopyTest, NothingCheckedCopiesNothing)
 {
     const std::string dest = folder.text() + "out";
-    EXPECT_EQ(Copy(dest).copied, 0u);
+    EXPECT_EQ(test::CopiedOrUpToDate(Copy(dest).counts), 0u);
     EXPECT_TRUE(log.empty());
     EXPECT_FALSE(fs::exists(dest));
 }
@@ -182,8 +270,8 @@ TEST_F(CopyTest, MissingSourceFailsAndTheWalkGoesOn)
     ASSERT_EQ(log.size(), 4u);
     EXPECT_EQ(log[2], "Error in coping " + Proj("Core/Em/x.c") + " TO " + dest + "/Core/Em/x.c");
     EXPECT_EQ(log[3], "Copy " + Proj("Core/Em/sub/y.h") + " to " + dest + "/Core/Em/sub/y.h");
-    EXPECT_EQ(summary.failed, 1u);
-    EXPECT_EQ(summary.copied, 3u);
+    EXPECT_EQ(test::MissingOrFailed(summary.counts), 1u);
+    EXPECT_EQ(test::CopiedOrUpToDate(summary.counts), 3u);
 }
 
 TEST_F(CopyTest, ExistingTargetIsReplacedWhole)
@@ -202,7 +290,7 @@ TEST_F(CopyTest, ProjectFolderAsDestinationLosesNothing)
     Check("p.veb");
     const std::string before = test::ReadText(Proj("Core/Em/x.c"));
     const CopySummary summary = Copy(folder.text() + "proj");
-    EXPECT_EQ(summary.copied, 4u);
+    EXPECT_EQ(test::CopiedOrUpToDate(summary.counts), 4u);
     EXPECT_EQ(test::ReadText(Proj("Core/Em/x.c")), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(Proj("Core/Em")), fs::directory_iterator()), 2);
 }
@@ -226,7 +314,7 @@ TEST_F(CopyTest, NothingIsWrittenOutsideTheChosenFolder)
         Check("p.veb");
         const std::string dest = folder.text() + "a/b";
         const CopySummary summary = Copy(dest);
-        EXPECT_EQ(summary.refused, 1u) << c.name;
+        EXPECT_EQ(summary.counts.Of(PlannedAction::Refused), 1u) << c.name;
         EXPECT_EQ(log.back().rfind("Error in coping ", 0), 0u) << c.name;
         EXPECT_FALSE(fs::exists(folder.text() + "escape/e.c") &&
                      test::ReadText(folder.text() + "escape/e.c") != "outside")
@@ -244,7 +332,7 @@ TEST_F(CopyTest, SymlinkInTheDestinationDoesNotCarryWritesOut)
     fs::create_directory_symlink(folder.text() + "elsewhere", folder.text() + "out/Core");
     Check("x.c");
     const CopySummary summary = Copy(folder.text() + "out");
-    EXPECT_EQ(summary.refused, 1u);
+    EXPECT_EQ(summary.counts.Of(PlannedAction::Refused), 1u);
     EXPECT_TRUE(fs::is_empty(folder.text() + "elsewhere"));
 }
 
@@ -285,8 +373,8 @@ TEST(CopyNamesTest, Windows1252NamesFindFilesStoredUnderTheirUtf8Names)
     std::vector<std::string> log;
     const CopySummary summary = CopyCheckedFiles(tree, folder.text() + "out",
                                                  [&](std::string_view line) { log.emplace_back(line); });
-    EXPECT_EQ(summary.copied, 5u);
-    EXPECT_EQ(summary.failed, 0u);
+    EXPECT_EQ(test::CopiedOrUpToDate(summary.counts), 5u);
+    EXPECT_EQ(test::MissingOrFailed(summary.counts), 0u);
     const std::string copied = "Gr\xC3\xBC\xC3\x9F" "e/";
     EXPECT_EQ(test::FilesBelow(folder.path() / "out"),
               (std::set<std::string>{"Tr\xC3\xA4ger.cif", copied + "Schalter_\xC3\x9C.c", copied + "caf\xC3\xA9.h",
@@ -312,7 +400,7 @@ TEST_F(CopyTest, CopyFailingPartWayKeepsTheOldTarget)
         setrlimit(RLIMIT_FSIZE, &limit);
         const CopySummary summary = Copy(dest);
         // The limit is the target's: the reason names it.
-        _exit(summary.failed == 1 && summary.copied == 3 &&
+        _exit(test::MissingOrFailed(summary.counts) == 1 && test::CopiedOrUpToDate(summary.counts) == 3 &&
                       reasons == std::vector<std::string>{dest + "/Core/Em/x.c: File too large"}
                   ? 0
                   : 1);
@@ -337,7 +425,7 @@ TEST_F(CopyTest, SecondRunWritesNothingAndLogsTheSame)
 
     const CopySummary summary = Copy(dest);
     EXPECT_EQ(log, firstLog);
-    EXPECT_EQ(summary.copied, 4u);
+    EXPECT_EQ(test::CopiedOrUpToDate(summary.counts), 4u);
     FileStatus after{};
     ASSERT_EQ(StatusOf(dest + "/Core/Em/x.c", after), 0);
     // A file written again under the name would be another file.
@@ -368,7 +456,7 @@ TEST_F(CopyTest, FolderSwappedForALinkWhileTheCopyRunsTakesNoWriteOut)
     };
     const CopySummary summary = Copy(dest, options);
     EXPECT_TRUE(swapped);
-    EXPECT_EQ(summary.refused, 1u);
+    EXPECT_EQ(summary.counts.Of(PlannedAction::Refused), 1u);
     EXPECT_EQ(log.back(), "Error in coping " + Proj("Core/Em/sub/y.h") + " TO " + dest + "/Core/Em/sub/y.h");
     EXPECT_EQ(reasons, std::vector<std::string>{Proj("Core/Em/sub/y.h") +
                                                 ": a symbolic link stands on the way into the chosen folder"});
@@ -391,7 +479,7 @@ TEST_F(CopyTest, DestinationInsideTheProjectNeverReplacesASource)
     EXPECT_EQ(test::ReadText(Proj("src/src/a.c")), "B's source");
     EXPECT_EQ(test::ReadText(Proj("src/a.c")), "A's source");
     EXPECT_EQ(test::ReadText(Proj("src/src/src/a.c")), "B's source"); // B's copy lands below
-    EXPECT_EQ(summary.refused, 1u);
+    EXPECT_EQ(summary.counts.Of(PlannedAction::Refused), 1u);
     EXPECT_EQ(reasons, std::vector<std::string>{Proj("src/a.c") + ": the target is a source file of the open project"});
 }
 
@@ -422,7 +510,7 @@ TEST_F(CopyTest, SourcesThroughLinksAreFollowedOrRefusedOnRequest)
         Check(c.node);
         const std::string dest = folder.text() + "out";
         const CopySummary followed = Copy(dest);
-        EXPECT_EQ(followed.failed + followed.refused, 0u) << c.name;
+        EXPECT_EQ(followed.counts.NotCopied(), 0u) << c.name;
         EXPECT_EQ(test::ReadText(dest + "/" + c.source), "outside the project") << c.name;
         EXPECT_FALSE(fs::is_symlink(dest + "/" + c.source)) << c.name;
         fs::remove_all(dest);
@@ -430,7 +518,7 @@ TEST_F(CopyTest, SourcesThroughLinksAreFollowedOrRefusedOnRequest)
         CopyOptions safe;
         safe.refuseOutsideSources = true;
         const CopySummary summary = Copy(dest, safe);
-        EXPECT_EQ(summary.refused, 1u) << c.name;
+        EXPECT_EQ(summary.counts.Of(PlannedAction::Refused), 1u) << c.name;
         EXPECT_EQ(reasons,
                   std::vector<std::string>{Proj(c.source) + ": its real path leads outside the project folder"})
             << c.name;
@@ -463,7 +551,7 @@ TEST_F(CopyTest, SafeLinksJudgeWhatIsOpenedNotAnEarlierLook)
     EXPECT_TRUE(swapped);
     EXPECT_EQ(test::ReadText(dest + "/Core/Em/x.c"), "x source");
     EXPECT_FALSE(fs::exists(dest + "/Core/Em/z.c"));
-    EXPECT_EQ(summary.refused, 1u);
+    EXPECT_EQ(summary.counts.Of(PlannedAction::Refused), 1u);
     EXPECT_EQ(reasons,
               std::vector<std::string>{Proj("Core/Em/z.c") + ": its real path leads outside the project folder"});
 }
@@ -503,7 +591,7 @@ TEST_F(CopyTest, EachFileNotCopiedComesWithItsReason)
         const CopySummary summary = Copy(dest);
         const std::string about = c.atTarget ? dest + "/Core/Em/x.c" : Proj("Core/Em/x.c");
         EXPECT_EQ(reasons, std::vector<std::string>{about + ": " + c.reason}) << c.name;
-        EXPECT_EQ(summary.failed, 1u) << c.name;
+        EXPECT_EQ(test::MissingOrFailed(summary.counts), 1u) << c.name;
         EXPECT_EQ(log,
                   std::vector<std::string>{"Error in coping " + Proj("Core/Em/x.c") + " TO " + dest + "/Core/Em/x.c"})
             << c.name;
@@ -522,7 +610,7 @@ TEST_F(CopyTest, DestinationThatCannotBeWrittenNamesEachTargetWithTheSystemsReas
     if (!immutable.set)
         GTEST_SKIP() << "cannot make a folder immutable here";
     const CopySummary summary = Copy(dest);
-    EXPECT_EQ(summary.failed, 4u);
+    EXPECT_EQ(test::MissingOrFailed(summary.counts), 4u);
     EXPECT_EQ(reasons, (std::vector<std::string>{dest + "/p.veb: Operation not permitted",
                                                  dest + "/Core/Core.cif: Operation not permitted",
                                                  dest + "/Core/Em/x.c: Operation not permitted",
@@ -566,7 +654,7 @@ TEST_F(CopyTest, TargetPathLongerThanTheSystemTakesIsStillCopied)
 
     Check("d.c");
     const CopySummary summary = Copy(dest);
-    EXPECT_EQ(summary.failed + summary.refused, 0u) << (reasons.empty() ? "" : reasons.front());
+    EXPECT_EQ(summary.counts.NotCopied(), 0u) << (reasons.empty() ? "" : reasons.front());
     std::string copied = dest.substr(folder.text().size()) + "/" + deepPath.substr(Proj("").size()) + "d.c";
     EXPECT_EQ(ReadBelow(folder.path(), copied), "deep");
 }
@@ -597,7 +685,10 @@ TEST_F(CopyTest, FilesCopiedAtOnceAreLoggedInTheWalksOrder)
     CopyOptions atOnce;
     atOnce.parallelFiles = 4;
     const CopySummary summary = Copy(folder.text() + "four", atOnce);
-    EXPECT_EQ(summary.copied, 606u);
+    // The part's two files are logged at both visits and counted at the first, as new:
+    // the second finds them up to date only because the first wrote them.
+    EXPECT_EQ(summary.counts.Of(PlannedAction::New), 604u);
+    EXPECT_EQ(summary.counts.Total(), 604u);
     std::vector<std::string> fromFour = log;
     for (std::string& line : fromFour)
         line.replace(line.find(folder.text() + "four"), folder.text().size() + 4, folder.text() + "one");
@@ -621,7 +712,7 @@ TEST_F(CopyTest, StopBetweenFilesCopiesNoMore)
     };
     const CopySummary summary = Copy(dest, options);
     EXPECT_TRUE(summary.cancelled);
-    EXPECT_EQ(summary.copied, 2u);
+    EXPECT_EQ(test::CopiedOrUpToDate(summary.counts), 2u);
     EXPECT_EQ(log.size(), 2u);
     EXPECT_FALSE(fs::exists(dest + "/Core/Em/x.c"));
     ASSERT_FALSE(seen.empty());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "copy/outcome_counts.h"
 #include "tree/component_tree.h"
 
 #include <filesystem>
@@ -71,5 +72,18 @@ struct Opened {
     std::vector<std::string> log;
 };
 Opened Open(const std::string& projectPath);
+
+// The files a copy's counts tell as written or up to date: what the log shows as "Copy".
+inline size_t CopiedOrUpToDate(const OutcomeCounts& counts)
+{
+    return counts.Of(PlannedAction::New) + counts.Of(PlannedAction::Overwrite) + counts.Of(PlannedAction::Same) +
+           counts.Of(PlannedAction::Outside);
+}
+
+// The files not found or that could not be read or written.
+inline size_t MissingOrFailed(const OutcomeCounts& counts)
+{
+    return counts.Of(PlannedAction::Missing) + counts.Of(PlannedAction::Failed);
+}
 
 } // namespace tarnwick::test

@@ -325,7 +325,7 @@ TEST(OpenProjectSlow, ChainOfAHundredThousandPartsOpensClicksAndCopies)
     std::vector<std::string> log;
     const std::string dest = folder.text() + "out";
     const CopySummary summary = CopyCheckedFiles(tree, dest, [&](std::string_view line) { log.emplace_back(line); });
-    EXPECT_EQ(summary.copied, 1u);
+    EXPECT_EQ(test::CopiedOrUpToDate(summary.counts), 1u);
     const std::string name = "c" + std::to_string(kDepth - 1);
     EXPECT_EQ(log, std::vector<std::string>{"Copy " + (proj / name).string() + " to " + dest + "/" + name});
     EXPECT_EQ(test::ReadText(dest + "/" + name), "REFNAME " + name + "\nCATEGORY MODULEPART\n");

@@ -485,7 +485,7 @@ void MainWindowTest::copyTo_data()
     QTest::newRow("folder chosen") << true << "{dest}/"
                                    << QStringList{"Copy {project}/Core/Widget/widget.c to {dest}/Core/Widget/widget.c",
                                                   "Copy {project}/Core/Widget/widget.h to {dest}/Core/Widget/widget.h",
-                                                  "Copy done: 2 copied, 0 failed, 0 refused"}
+                                                  "Copy done: 2 new"}
                                    << QStringList{"Core/Widget/widget.c", "Core/Widget/widget.h"};
     QTest::newRow("chooser cancelled") << false << "" << QStringList() << QStringList();
 }

@@ -147,7 +147,7 @@ void WindowCopyTest::failedFileGivesItsReasonAndTheSummarySaysSo()
         lines.indexOf(w.Fill("Error in coping {project}/Core/Widget/widget.h TO {dest}/Core/Widget/widget.h"));
     QCOMPARE(lines.value(error + 1), w.Fill("    {project}/Core/Widget/widget.h: ") +
                                          QString::fromStdString(ErrorText(kErrorNotFound)));
-    QCOMPARE(lines.last(), QStringLiteral("Copy done, but some files were not copied: 7 copied, 1 failed, 0 refused"));
+    QCOMPARE(lines.last(), QStringLiteral("Copy done, but some files were not copied: 5 new, 1 missing"));
     QCOMPARE(w.form.windowTitle(), w.Fill("{dest}/"));
 }
 
@@ -216,7 +216,8 @@ void WindowCopyTest::longCopyShowsProgressAndEscapeCancelsWithoutReplayingInput(
     // Files already copied when Escape came stay, and are logged; nothing more is copied.
     const QStringList lines = w.CopyLines(before);
     const qsizetype copied = lines.filter(QRegularExpression("^Copy .* to ")).size();
-    QCOMPARE(lines.last(), QStringLiteral("Copy cancelled: %1 copied, 0 failed, 0 refused").arg(copied));
+    QCOMPARE(lines.last(), copied == 0 ? QStringLiteral("Copy cancelled: nothing copied")
+                                       : QStringLiteral("Copy cancelled: %1 new").arg(copied));
     QVERIFY(copied < 8);
     QVERIFY(tree.IsChecked(widgetC)); // the click made during the copy was dropped
     QCoreApplication::processEvents();
@@ -289,7 +290,8 @@ void WindowCopyTest::inputDuringACopyReachesNeitherTheCopyNorTheTree()
     QVERIFY(!closed);
     QVERIFY(w.form.isVisible());
     const QStringList lines = w.CopyLines(before);
-    QCOMPARE(lines.last(), QStringLiteral("Copy done: 8 copied, 0 failed, 0 refused"));
+    // Eight nodes, of a part that two components hold: six files.
+    QCOMPARE(lines.last(), QStringLiteral("Copy done: 6 new"));
     QCOMPARE(lines.filter(QRegularExpression("^Copy .* to ")).size(), 8); // copied once
     QCOMPARE(testing::Outline(w.form.Model()), outline);
     QVERIFY(CheckStates(w.form.Tree()) == checks);
@@ -357,7 +359,7 @@ void WindowCopyTest::longPathIsElidedInAProgressWindowOfFixedWidth()
     QVERIFY2(textWidth <= text.width(), qPrintable(QString::number(textWidth)));
     QVERIFY2(window.width() <= screenWidth, qPrintable(QString::number(window.width())));
     QVERIFY(window.contains(cancel));
-    QCOMPARE(w.LogLines().last(), QStringLiteral("Copy done: 3 copied, 0 failed, 0 refused"));
+    QCOMPARE(w.LogLines().last(), QStringLiteral("Copy done: 3 new"));
 }
 
 void WindowCopyTest::windows1252TextIsShownAsWritten()

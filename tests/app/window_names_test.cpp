@@ -88,7 +88,7 @@ void WindowNamesTest::namesOpenUnmarkedAndCopyAsTheyAre()
     const QString destination = base.path() + "/out-" + onDisk;
     dialogs.folders.push_back(destination);
     form.findChild<QPushButton*>(QStringLiteral("Button2"))->click();
-    QCOMPARE(form.LogText().split('\n').last(), QStringLiteral("Copy done: 3 copied, 0 failed, 0 refused"));
+    QCOMPARE(form.LogText().split('\n').last(), QStringLiteral("Copy done: 3 new"));
     QCOMPARE(form.windowTitle(), QDir::toNativeSeparators(destination + "/"));
     QVERIFY(QFile::exists(destination + "/p.veb"));
     QVERIFY(QFile::exists(destination + "/" + onDisk + ".cif"));

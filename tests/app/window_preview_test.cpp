@@ -3,6 +3,7 @@
 #include "app/log_view.h"
 #include "app/unit1.h"
 #include "copy/copy_plan.h"
+#include "copy/outcome_counts.h"
 #include "copy_situations.h"
 #include "platform/file_system.h"
 #include "tests/app/app_fixture.h"
@@ -168,10 +169,17 @@ void WindowPreviewTest::previewAndCopyAgree()
             notToCopy.push_back(file);
     const auto count = [&](const char* word) { return preview.counts.value(word).toInt(); };
     const QStringList lines = w.LogLines().mid(before);
-    QCOMPARE(lines.filter(QRegularExpression("^Copy .+ to ")).size(),
-             count("new") + count("overwrite") + count("same") + count("outside"));
-    QCOMPARE(lines.filter(QRegularExpression("^Error in coping ")).size(),
-             count("missing") + count("refused") + count("failed"));
+    // The log has a line a node, the counts a file each: a file reached through two
+    // nodes is logged twice and counted once.
+    QVERIFY(lines.filter(QRegularExpression("^Copy .+ to ")).size() >=
+            count("new") + count("overwrite") + count("same") + count("outside"));
+    QVERIFY(lines.filter(QRegularExpression("^Error in coping ")).size() >=
+            count("missing") + count("refused") + count("failed"));
+    OutcomeCounts previewed;
+    for (size_t action = 0; action < kPlannedActions; ++action)
+        previewed.files[action] = static_cast<size_t>(count(ActionName(static_cast<PlannedAction>(action))));
+    QVERIFY2(lines.last().endsWith(QStringLiteral(": ") + QString::fromStdString(OutcomeCountsText(previewed))),
+             qPrintable(lines.last()));
     const std::optional<std::vector<PlannedCopy>> notCopied =
         w.ListOpenedBy([&] { w.Log().OpenLink(w.Log().Lines().Size() - 1); });
     if (notToCopy.empty()) {

@@ -255,29 +255,42 @@ void CheckCopiedFilesHoldSources(const Observed& observed, Findings& findings)
     }
 }
 
+// The log has a line a node in the walk's order, as the plan has; a file the walk meets
+// again (the plan's targetMetBefore) counts at its first line alone.
 void CheckSummary(const Observed& observed, Findings& findings)
 {
-    size_t copied = 0, notCopied = 0;
-    for (const std::string& line : observed.log) {
-        if (line.rfind("Copy ", 0) == 0)
-            ++copied;
-        else if (line.rfind("Error in coping ", 0) == 0)
-            ++notCopied;
-        else
-            findings.Add("summary-mismatch", "a log line of neither kind: " + line);
+    const bool aligned = observed.log.size() == observed.plan.size();
+    size_t copied = 0, kept = 0, errorLines = 0;
+    OutcomeCounts notCopied; // the told ones' outcomes, first lines only
+    for (size_t i = 0; i < observed.log.size(); ++i) {
+        const std::string& line = observed.log[i];
+        const bool first = !aligned || !observed.plan[i].targetMetBefore;
+        if (line.rfind("Copy ", 0) == 0) {
+            copied += first;
+        } else if (line.rfind("Kept ", 0) == 0) {
+            kept += first;
+        } else if (line.rfind("Error in coping ", 0) == 0) {
+            if (first && errorLines < observed.notCopied.size())
+                notCopied.Add(observed.notCopied[errorLines].action);
+            ++errorLines;
+        } else {
+            findings.Add("summary-mismatch", "a log line of no kind: " + line);
+        }
     }
-    size_t refused = 0;
-    for (const PlannedCopy& file : observed.notCopied)
-        refused += file.action == PlannedAction::Refused;
-    const CopySummary& summary = observed.summary;
-    if (summary.copied != copied || summary.failed + summary.refused != notCopied || summary.refused != refused ||
-        observed.notCopied.size() != notCopied || summary.cancelled)
-        findings.Add("summary-mismatch",
-                     "the summary says " + std::to_string(summary.copied) + " copied, " +
-                         std::to_string(summary.failed) + " failed, " + std::to_string(summary.refused) + " refused" +
-                         (summary.cancelled ? ", cancelled" : "") + "; the log has " + std::to_string(copied) +
-                         " copied and " + std::to_string(notCopied) + " not, " + std::to_string(refused) +
-                         " of them told as refused, " + std::to_string(observed.notCopied.size()) + " told at all");
+    const OutcomeCounts& counts = observed.summary.counts;
+    const size_t summaryCopied = counts.Of(PlannedAction::New) + counts.Of(PlannedAction::Overwrite) +
+                                 counts.Of(PlannedAction::Same) + counts.Of(PlannedAction::Outside);
+    bool matches = summaryCopied == copied && counts.Of(PlannedAction::Kept) == kept &&
+                   observed.notCopied.size() == errorLines && !observed.summary.cancelled;
+    for (const PlannedAction action : {PlannedAction::Missing, PlannedAction::Refused, PlannedAction::Failed})
+        matches = matches && counts.Of(action) == notCopied.Of(action);
+    if (!matches)
+        findings.Add("summary-mismatch", "the summary says " + OutcomeCountsText(counts) +
+                                             (observed.summary.cancelled ? ", cancelled" : "") + "; the log has " +
+                                             std::to_string(copied) + " copied, " + std::to_string(kept) +
+                                             " kept and " + std::to_string(errorLines) + " not copied (" +
+                                             OutcomeCountsText(notCopied) + " counted), " +
+                                             std::to_string(observed.notCopied.size()) + " told at all");
 }
 
 } // namespace

@@ -21,7 +21,7 @@ EntryState Link(const std::string& shown, const std::string& text, uint64_t iden
 
 PlannedCopy Planned(PlannedAction action, const std::string& source, const std::string& target)
 {
-    return {action, source, target, {}, false, 0};
+    return {action, source, target, {}, false, false, 0};
 }
 
 // A run that kept every promise: the project folder /r/fw with one source a.c, copied
@@ -41,7 +41,7 @@ Observed CleanRun(const FileSystemTraits& traits = {})
     run.afterCopy["R/out"] = Folder("$R/out");
     run.afterCopy["R/out/a.c"] = File("$R/out/a.c", "A's", 2);
     run.targets["/r/out/a.c"] = {true, "A's", 5};
-    run.summary.copied = 1;
+    run.summary.counts.Add(PlannedAction::New);
     return run;
 }
 
@@ -105,7 +105,8 @@ const Case kCases[] = {
          run.afterCopy["R/out/a.c"] = File("$R/out/a.c", "the user's", 2);
          run.log = {"Error in coping /r/fw/a.c TO /r/out/a.c"};
          run.notCopied = {{PlannedAction::Failed, "/r/fw/a.c", "/r/out/a.c", "File exists", true}};
-         run.summary = {0, 1, 0, false, {}};
+         run.summary.counts = {};
+         run.summary.counts.Add(PlannedAction::Failed);
      },
      {}},
     {"a file the dry run found missing copied",
@@ -127,11 +128,24 @@ const Case kCases[] = {
          run.sources["/r/fw/b/../a.c"] = {true, "another", 8};
          run.targets["/r/out/b/../a.c"] = {true, "another", 8};
          run.targets["/r/out/a.c"] = {true, "another", 8};
+         run.plan.back().targetMetBefore = true;
          run.log.push_back("Copy /r/fw/b/../a.c to /r/out/b/../a.c");
-         run.summary.copied = 2;
      },
      {}},
-    {"a summary that counts one copy too many", [](Observed& run) { run.summary.copied = 2; }, {"summary-mismatch"}},
+    {"a summary that counts one copy too many",
+     [](Observed& run) { run.summary.counts.Add(PlannedAction::Same); },
+     {"summary-mismatch"}},
+    {"a summary that counts a file met again",
+     [](Observed& run) {
+         run.plan.push_back(run.plan[0]);
+         run.plan.back().targetMetBefore = true;
+         run.log.push_back(run.log[0]);
+         run.summary.counts.Add(PlannedAction::Same);
+     },
+     {"summary-mismatch"}},
+    {"a summary that tells a copied file as kept",
+     [](Observed& run) { run.summary.counts = {}; run.summary.counts.Add(PlannedAction::Kept); },
+     {"summary-mismatch"}},
 };
 
 class InvariantsTest : public testing::TestWithParam<Case> {};
