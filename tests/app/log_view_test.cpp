@@ -1,5 +1,7 @@
 #include "app/log_view.h"
 
+#include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -39,7 +41,7 @@ struct Pane {
         view.AppendLines(batch);
     }
 
-    int RowHeight() const { return view.fontMetrics().lineSpacing(); }
+    int RowHeight() const { return view.visualRect(view.model()->index(0, 0)).height(); }
     int RowsInView() const { return view.viewport()->height() / RowHeight(); }
     // The middle of line's row, in the viewport.
     QPoint Row(int line) const
@@ -111,6 +113,9 @@ private slots:
     void linesAreDrawnOnTheirRowsAndTheSelectionHighlighted();
     void followsNewLinesWhileTheLastIsInView();
     void longLinesScrollSidewaysAndShowWholeOnHover();
+    void screenReadersAreToldTheLinesInView();
+    void linkLinesOpenOnClickEnterAndMenu();
+    void modelAddsRowsAsItShould();
 };
 
 void LogViewTest::selectedLinesAreCopiedAsText_data()
@@ -254,6 +259,65 @@ void LogViewTest::longLinesScrollSidewaysAndShowWholeOnHover()
     QHelpEvent hover(QEvent::ToolTip, pane.Row(3), pane.view.viewport()->mapToGlobal(pane.Row(3)));
     QApplication::sendEvent(pane.view.viewport(), &hover);
     QCOMPARE(QToolTip::text(), longLine);
+}
+
+void LogViewTest::screenReadersAreToldTheLinesInView()
+{
+    Pane pane(Numbered(5000));
+    pane.view.verticalScrollBar()->setValue(1234);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&pane.view);
+    QVERIFY(list != nullptr);
+    QVERIFY(list->tableInterface() != nullptr);
+    const int first = pane.view.indexAt(QPoint(1, 1)).row();
+    QVERIFY2(first >= 1234, qPrintable(QString::number(first)));
+    QVERIFY(list->childCount() >= pane.RowsInView());
+    for (int row = first; row < first + pane.RowsInView(); ++row) {
+        QAccessibleInterface* cell = list->tableInterface()->cellAt(row, 0);
+        QVERIFY2(cell != nullptr, qPrintable(QString::number(row)));
+        QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("line %1").arg(row));
+        QVERIFY(!cell->state().invisible);
+    }
+}
+
+void LogViewTest::linkLinesOpenOnClickEnterAndMenu()
+{
+    Pane pane(Numbered(3));
+    int opened = 0;
+    pane.view.AppendLink("Copy done: 1 copied", QStringLiteral("Show it…"), [&] { ++opened; });
+    pane.Append({QStringLiteral("after")});
+    QVERIFY(pane.view.model()->index(3, 0).data(LogModel::kLinkRole).toBool());
+    QVERIFY(!pane.view.model()->index(2, 0).data(LogModel::kLinkRole).toBool());
+
+    pane.Click(2); // not a link
+    QCOMPARE(opened, 0);
+    pane.Click(3);
+    QCOMPARE(opened, 1);
+    pane.Click(3, Qt::ShiftModifier); // extends the selection rather
+    QCOMPARE(opened, 1);
+    pane.Click(3);
+    QTest::keyClick(&pane.view, Qt::Key_Return);
+    QCOMPARE(opened, 3);
+    // The menu offers the last link from any line.
+    QCOMPARE(pane.PickFromMenu(0, QStringLiteral("Show it…")).value(0), QStringLiteral("+Show it…"));
+    QCOMPARE(opened, 4);
+    QVERIFY(!pane.view.OpenLink(0));
+    QCOMPARE(opened, 4);
+}
+
+void LogViewTest::modelAddsRowsAsItShould()
+{
+    LogView view;
+    QAbstractItemModelTester tester(view.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    view.AppendLine("one");
+    view.AppendLine("two\nthree");
+    LogLines batch;
+    batch.Append("four");
+    batch.Append("five");
+    view.AppendLines(batch);
+    view.AppendLines(LogLines());
+    QCOMPARE(view.model()->rowCount(), 5);
+    QCOMPARE(view.model()->index(2, 0).data().toString(), QStringLiteral("three"));
+    QCOMPARE(view.Text(), QStringLiteral("one\ntwo\nthree\nfour\nfive"));
 }
 
 QTEST_MAIN(LogViewTest)
