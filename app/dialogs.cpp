@@ -47,6 +47,15 @@ std::optional<QString> Dialogs::ChooseSelectionFile(QWidget* parent, bool forSav
     return path;
 }
 
+std::optional<QString> Dialogs::ChooseLogFile(QWidget* parent)
+{
+    const QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Save log"), QString(),
+                                                      QStringLiteral("Log (*.log *.txt);;All File (*)"));
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+
 FolderChooser::FolderChooser(QWidget* parent) : QFileDialog(parent, QStringLiteral("Copy To"))
 {
     // Qt's own dialog rather than the desktop's, because only it lets us take away the

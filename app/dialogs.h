@@ -41,6 +41,8 @@ public:
     // A selection file to save the checked nodes to, or to load them from; nothing when
     // the user cancels.
     virtual std::optional<QString> ChooseSelectionFile(QWidget* parent, bool forSaving);
+    // The file to save the log's lines to, or nothing when the user cancels.
+    virtual std::optional<QString> ChooseLogFile(QWidget* parent);
     // An error that ended a handler, reported in a critical message box.
     virtual void ShowError(QWidget* parent, const QString& message);
     // Something done only in part, reported in a warning message box.

@@ -1,6 +1,7 @@
 #include "app/log_view.h"
 
 #include "app/core_text.h"
+#include "app/log_find_bar.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -24,6 +25,16 @@ namespace {
 // long, so that laying out never takes more than a ninth of the time.
 constexpr std::chrono::milliseconds kQuickLayout{2};
 constexpr int kLayoutWaits = 8;
+
+const QKeySequence kSaveLogKey(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
+
+// The keys the log takes for itself while it has the focus, before the window's shortcuts
+// for the same keys (the tree's find) can act.
+bool IsLogKey(QKeyEvent& key)
+{
+    return key.matches(QKeySequence::Find) || key.matches(QKeySequence::FindNext) ||
+           key.matches(QKeySequence::FindPrevious) || QKeySequence(key.keyCombination()) == kSaveLogKey;
+}
 
 // Draws a link line as a link, and gives every row the width of the longest line or of
 // the pane, whichever is wider: the view takes one row's size for all, and a selected
@@ -61,7 +72,7 @@ private:
 
 } // namespace
 
-LogView::LogView(QWidget* parent) : QListView(parent), model_(new LogModel(this))
+LogView::LogView(QWidget* parent) : QListView(parent), model_(new LogModel(this)), findBar_(new LogFindBar(*this))
 {
     setModel(model_);
     setItemDelegate(new LogDelegate(*this, *model_));
@@ -243,8 +254,26 @@ void LogView::mouseReleaseEvent(QMouseEvent* event)
         OpenLink(*pressed);
 }
 
+bool LogView::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride && IsLogKey(*static_cast<QKeyEvent*>(event))) {
+        event->accept(); // comes back as a key press, to keyPressEvent
+        return true;
+    }
+    return QListView::event(event);
+}
+
 void LogView::keyPressEvent(QKeyEvent* event)
 {
+    if (event->matches(QKeySequence::Find))
+        return findBar_->Open();
+    if (event->matches(QKeySequence::FindNext) || event->matches(QKeySequence::FindPrevious))
+        return findBar_->FindNext(event->matches(QKeySequence::FindNext));
+    if (QKeySequence(event->keyCombination()) == kSaveLogKey) {
+        if (saveLog_)
+            saveLog_();
+        return;
+    }
     const QModelIndex current = currentIndex();
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && current.isValid() &&
         selectionModel()->isSelected(current) && OpenLink(static_cast<size_t>(current.row())))
@@ -265,6 +294,11 @@ void LogView::contextMenuEvent(QContextMenuEvent* event)
         current.isValid() && selectionModel()->isSelected(current) ? model_->LinkAt(linkLine) : nullptr;
     if (offered == nullptr)
         offered = model_->LastLink(&linkLine);
+    QAction save(QStringLiteral("Save log…"));
+    if (saveLog_) {
+        connect(&save, &QAction::triggered, this, [this] { saveLog_(); });
+        items.append(&save);
+    }
     QAction link;
     if (offered != nullptr) {
         link.setText(offered->menuText);

@@ -13,13 +13,17 @@
 
 namespace tarnwick {
 
+class LogFindBar;
+
 // The log pane: a list of one row a line over a model that reads a compact store of the
 // lines, so that a log of a million files costs little more than their text, and Qt draws
 // only the rows in view and tells a screen reader what they say. Lines are not wrapped:
 // a line wider than the pane scrolls sideways, and hovering over it shows it whole. The
 // user selects lines with the mouse (Shift extends), the arrow keys or Ctrl+A, and copies
 // them as text with Ctrl+C or the right-click menu. While the last line is in view, the
-// view follows new lines. A line may be a link, which opens what it stands for.
+// view follows new lines. A line may be a link, which opens what it stands for. Ctrl+F
+// finds in the log while it has the focus, F3 and Shift+F3 find again; the right-click
+// menu's "Save log…" and Ctrl+Shift+S save it, where a save was asked for.
 class LogView : public QListView {
     Q_OBJECT
 
@@ -47,8 +51,12 @@ public:
     void CopySelection() const;
     // Brings the last line into view, and follows new lines from there.
     void ShowLastLine();
+    // What "Save log…" and Ctrl+Shift+S do; without it they are not offered.
+    void SetSaveLog(std::function<void()> save) { saveLog_ = std::move(save); }
+    LogFindBar& FindBar() { return *findBar_; }
 
 protected:
+    bool event(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -65,6 +73,8 @@ private:
     std::optional<size_t> LinkUnder(QPoint point) const;
 
     LogModel* model_;
+    LogFindBar* findBar_;
+    std::function<void()> saveLog_;
     std::optional<size_t> pressedLink_; // a link the left button went down on
     bool newRows_ = false;              // rows not laid out yet
     std::chrono::steady_clock::time_point nextLayout_;

@@ -8,6 +8,7 @@
 #include "app/dialogs.h"
 #include "app/find_bar.h"
 #include "app/focus_frame.h"
+#include "app/log_file.h"
 #include "app/form_keys.h"
 #include "app/missing_marks.h"
 #include "app/pixel_layout.h"
@@ -26,6 +27,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <exception>
 
@@ -43,6 +45,7 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent)
     AppendLog("Log"); // the pane's first line, as the form was drawn
     new FocusFrame(*ui_->TreeView1);
     new FocusFrame(*ui_->Memo1);
+    ui_->Memo1->SetSaveLog([this] { SaveLog(); });
 
     model_ = new ComponentTreeModel(this);
     ui_->TreeView1->setModel(model_);
@@ -194,6 +197,14 @@ void TForm1::LoadSelection()
     });
 }
 
+void TForm1::SaveLog()
+{
+    RunHandler([this] {
+        if (const std::optional<QString> file = dialogs_.ChooseLogFile(this))
+            WriteLogFile(ui_->Memo1->Lines(), ToCore(*file));
+    });
+}
+
 void TForm1::Button2Click()
 {
     RunHandler([this] {
@@ -226,6 +237,8 @@ void TForm1::PreviewCopy()
 void TForm1::CopyInto(const std::string& chosen)
 {
     const auto appendSummary = [this](const std::string& line, std::vector<PlannedCopy> notCopied) {
+        // Scrolled up to read, the user still sees how the copy ended.
+        const auto showSummary = qScopeGuard([this] { ui_->Memo1->ShowLastLine(); });
         if (notCopied.empty())
             return AppendLog(line);
         // The summary line opens the list of the files not copied, so that nobody has to

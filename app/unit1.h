@@ -62,6 +62,8 @@ public:
     // Load selection…: makes the selection what a file the user picks holds: the states
     // as saved, or for a file of the earlier form each NODE checked as a click checks it.
     void LoadSelection();
+    // Save log…: writes the log's lines to a file the user picks, whole or not at all.
+    void SaveLog();
     // "Copy To ...": copies the checked nodes' files below a chosen folder.
     void Button2Click();
     // Preview copy…: shows what a copy below a chosen folder would do, and copies there

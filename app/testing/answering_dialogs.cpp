@@ -27,6 +27,8 @@ std::optional<QString> AnsweringDialogs::ChooseSelectionFile(QWidget*, bool)
     return Next(selectionFiles, unexpectedQuestions);
 }
 
+std::optional<QString> AnsweringDialogs::ChooseLogFile(QWidget*) { return Next(logFiles, unexpectedQuestions); }
+
 void AnsweringDialogs::ShowError(QWidget*, const QString& message) { errors.append(message); }
 
 void AnsweringDialogs::ShowWarning(QWidget*, const QString& message) { warnings.append(message); }

@@ -1,3 +1,4 @@
+#include "app/log_find_bar.h"
 #include "app/log_view.h"
 
 #include <QAbstractItemModelTester>
@@ -116,6 +117,8 @@ private slots:
     void screenReadersAreToldTheLinesInView();
     void linkLinesOpenOnClickEnterAndMenu();
     void modelAddsRowsAsItShould();
+    void findSelectsMatchingLinesRoundAndRound();
+    void foundLineIsScrolledIntoView();
 };
 
 void LogViewTest::selectedLinesAreCopiedAsText_data()
@@ -318,6 +321,56 @@ void LogViewTest::modelAddsRowsAsItShould()
     QCOMPARE(view.model()->rowCount(), 5);
     QCOMPARE(view.model()->index(2, 0).data().toString(), QStringLiteral("three"));
     QCOMPARE(view.Text(), QStringLiteral("one\ntwo\nthree\nfour\nfive"));
+}
+
+void LogViewTest::findSelectsMatchingLinesRoundAndRound()
+{
+    Pane pane({"alpha", "Beta one", "gamma", "the BETA two", "delta"});
+    QTest::keyClick(&pane.view, Qt::Key_F, Qt::ControlModifier);
+    QLineEdit& field = pane.view.FindBar();
+    QVERIFY(field.isVisible() && field.hasFocus());
+    QTest::keyClicks(&field, QStringLiteral("beta"));
+    // Each key, and the line selected after it.
+    const QList<std::pair<QKeyCombination, size_t>> steps{
+        {Qt::Key_Return, 1},
+        {Qt::Key_Return, 3},
+        {Qt::Key_Return, 1}, // round from the end
+        {Qt::SHIFT | Qt::Key_Return, 3},
+        {Qt::Key_F3, 1},
+        {Qt::SHIFT | Qt::Key_F3, 3},
+    };
+    for (const auto& [key, line] : steps) {
+        QTest::keyClick(&field, key.key(), key.keyboardModifiers());
+        QCOMPARE(pane.view.Selection(), (std::pair<size_t, size_t>{line, line + 1}));
+    }
+    QTest::keyClick(&field, Qt::Key_Escape);
+    QVERIFY(!field.isVisible());
+    QVERIFY(pane.view.hasFocus());
+    // F3 in the log repeats the last find with the field closed.
+    QTest::keyClick(&pane.view, Qt::Key_F3);
+    QCOMPARE(pane.view.Selection(), (std::pair<size_t, size_t>{1, 2}));
+    QTest::keyClick(&pane.view, Qt::Key_F3, Qt::ShiftModifier);
+    QCOMPARE(pane.view.Selection(), (std::pair<size_t, size_t>{3, 4}));
+
+    // Nothing found leaves the selection.
+    QTest::keyClick(&pane.view, Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClicks(&field, QStringLiteral("zzz"));
+    QTest::keyClick(&field, Qt::Key_Return);
+    QCOMPARE(pane.view.Selection(), (std::pair<size_t, size_t>{3, 4}));
+}
+
+void LogViewTest::foundLineIsScrolledIntoView()
+{
+    Pane pane(Numbered(20000));
+    pane.view.verticalScrollBar()->setValue(0);
+    QTest::keyClick(&pane.view, Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClicks(&pane.view.FindBar(), QStringLiteral("LINE 12345"));
+    QTest::keyClick(&pane.view.FindBar(), Qt::Key_Return);
+    QCOMPARE(pane.view.Selection(), (std::pair<size_t, size_t>{12345, 12346}));
+    const QRect row = pane.view.visualRect(pane.view.model()->index(12345, 0));
+    QVERIFY(row.top() >= 0);
+    // Clear of the field too.
+    QVERIFY(row.bottom() < pane.view.FindBar().geometry().top() - pane.view.viewport()->y());
 }
 
 QTEST_MAIN(LogViewTest)
