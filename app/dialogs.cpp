@@ -120,7 +120,9 @@ QProgressDialog* Dialogs::MakeCopyProgress(QWidget* parent)
     progress->setFixedWidth(std::min(progress->fontMetrics().averageCharWidth() * kProgressColumns,
                                      screen->availableGeometry().width() * 9 / 10));
     progress->setWindowTitle(QStringLiteral("Copy To"));
-    progress->setWindowModality(Qt::ApplicationModal);
+    // Not modal: the window it stands over keeps its log readable while the copy runs,
+    // and takes no other input by itself.
+    progress->setWindowModality(Qt::NonModal);
     progress->setAutoClose(false);
     progress->setAutoReset(false);
     return progress;

@@ -47,7 +47,7 @@ public:
     virtual void ShowError(QWidget* parent, const QString& message);
     // Something done only in part, reported in a warning message box.
     virtual void ShowWarning(QWidget* parent, const QString& message);
-    // A new progress window for a copy, modal over the application, owned by the caller;
+    // A new progress window for a copy, over its parent but not modal, owned by the caller;
     // it shows itself once the copy has lasted a while. Its width is fixed.
     virtual QProgressDialog* MakeCopyProgress(QWidget* parent);
     // Shows dialog modally and returns when it is closed.

@@ -1,5 +1,6 @@
 #include "app/unit1.h"
 
+#include "app/background_run.h"
 #include "app/check_delegate.h"
 #include "app/copy_outcome_dialog.h"
 #include "app/copy_preview.h"
@@ -8,8 +9,8 @@
 #include "app/dialogs.h"
 #include "app/find_bar.h"
 #include "app/focus_frame.h"
-#include "app/log_file.h"
 #include "app/form_keys.h"
+#include "app/log_file.h"
 #include "app/missing_marks.h"
 #include "app/pixel_layout.h"
 #include "app/program_resources.h"
@@ -46,6 +47,7 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent)
     new FocusFrame(*ui_->TreeView1);
     new FocusFrame(*ui_->Memo1);
     ui_->Memo1->SetSaveLog([this] { SaveLog(); });
+    KeepReadableWhileBusy(*ui_->Memo1);
 
     model_ = new ComponentTreeModel(this);
     ui_->TreeView1->setModel(model_);
@@ -54,9 +56,9 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent)
     auto* checks = new CheckDelegate(ui_->TreeView1);
     ui_->TreeView1->setItemDelegate(checks);
 
-    new TreeMenu(*ui_->TreeView1, {[this](const QModelIndex& index, bool checked) { SetBranchChecked(index, checked); },
-                                   [this] { SaveSelection(); }, [this] { LoadSelection(); },
-                                   [this] { PreviewCopy(); }});
+    new TreeMenu(*ui_->TreeView1,
+                 {[this](const QModelIndex& index, bool checked) { SetBranchChecked(index, checked); },
+                  [this] { SaveSelection(); }, [this] { LoadSelection(); }, [this] { PreviewCopy(); }});
 
     connect(checks, &CheckDelegate::CheckBoxClicked, this, &TForm1::TreeView1Click);
     connect(checks, &CheckDelegate::CheckBoxKeyPressed, this, &TForm1::TreeView1KeyPress);
@@ -244,9 +246,8 @@ void TForm1::CopyInto(const std::string& chosen)
         // The summary line opens the list of the files not copied, so that nobody has to
         // look for them among the log's lines.
         auto files = std::make_shared<std::vector<PlannedCopy>>(std::move(notCopied));
-        ui_->Memo1->AppendLink(line, QStringLiteral("Show files not copied…"), [this, line, files] {
-            ShowFilesNotCopied(dialogs_, *this, FromCore(line), *files);
-        });
+        ui_->Memo1->AppendLink(line, QStringLiteral("Show files not copied…"),
+                               [this, line, files] { ShowFilesNotCopied(dialogs_, *this, FromCore(line), *files); });
     };
     WindowCopy copy{*this,
                     dialogs_,

@@ -4,6 +4,7 @@
 #include "tests/app/app_fixture.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
@@ -99,6 +100,7 @@ private slots:
     void saveLogWritesEveryLineAsHeld();
     void failedSaveIsOneErrorAndLeavesNoFile();
     void summaryComesIntoViewAfterTheUserScrolledUp();
+    void logScrollsAndCopiesDuringACopyAndNothingElseTakesInput();
 };
 
 void WindowLogTest::ctrlFFindsInThePaneThatHasTheFocus()
@@ -194,6 +196,53 @@ void WindowLogTest::summaryComesIntoViewAfterTheUserScrolledUp()
     w.Copy();
     QVERIFY2(w.form.LogText().endsWith("Copy done: 8 copied, 0 failed, 0 refused"), qPrintable(w.form.LogText()));
     QVERIFY(w.LastLineInView());
+}
+
+void WindowLogTest::logScrollsAndCopiesDuringACopyAndNothingElseTakesInput()
+{
+    Window w;
+    w.AppendLines(500);
+    w.Log()->setFocus();
+    std::atomic<bool> released{false};
+    w.form.SetCopyHookForTests([&](const CopyProgress&) {
+        while (!released)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    bool progressShown = false;
+    int scrolledTo = -1;
+    QString copied;
+    bool othersEnabled = true;
+    const QString treeFind = QStringLiteral("FindBar");
+    QTimer::singleShot(900, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            progressShown = progressShown || (widget != &w.form && widget->isVisible());
+        // Through the window system, as a user's keys come, past any modal window.
+        QWindow* window = w.form.windowHandle();
+        QTest::keyClick(window, Qt::Key_Home);
+        QTest::keyClick(window, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        scrolledTo = w.Log()->verticalScrollBar()->value();
+        copied = QApplication::clipboard()->text();
+        for (const char* name : {"TreeView1", "Button1", "Button2", "Button3"})
+            othersEnabled = othersEnabled && w.form.findChild<QWidget*>(QLatin1String(name))->isEnabled();
+        // The window's own shortcut, the tree's find, does nothing.
+        w.Tree()->clearFocus();
+        w.Log()->clearFocus();
+        QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier);
+        released = true;
+    });
+    QApplication::clipboard()->clear();
+    w.Copy();
+
+    QVERIFY(progressShown);
+    QVERIFY2(scrolledTo >= 0 && scrolledTo <= 1, qPrintable(QString::number(scrolledTo))); // from line 476 to the top
+    QVERIFY2(copied.startsWith(QStringLiteral("Parsing ")), qPrintable(copied));           // a line at the top
+    QVERIFY(!othersEnabled);
+    QVERIFY(!w.form.findChild<QWidget*>(treeFind)->isVisible());
+    for (const char* name : {"TreeView1", "Button1", "Button2", "Button3", "Memo1"})
+        QVERIFY2(w.form.findChild<QWidget*>(QLatin1String(name))->isEnabled(), name);
+    QVERIFY(w.form.LogText().endsWith("Copy done: 8 copied, 0 failed, 0 refused"));
 }
 
 QTEST_MAIN(WindowLogTest)
