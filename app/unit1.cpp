@@ -56,9 +56,9 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent)
     auto* checks = new CheckDelegate(ui_->TreeView1);
     ui_->TreeView1->setItemDelegate(checks);
 
-    new TreeMenu(*ui_->TreeView1,
-                 {[this](const QModelIndex& index, bool checked) { SetBranchChecked(index, checked); },
-                  [this] { SaveSelection(); }, [this] { LoadSelection(); }, [this] { PreviewCopy(); }});
+    new TreeMenu(*ui_->TreeView1, {[this](const QModelIndex& index, bool checked) { SetBranchChecked(index, checked); },
+                                   [this] { SaveSelection(); }, [this] { LoadSelection(); },
+                                   [this] { PreviewCopy(); }});
 
     connect(checks, &CheckDelegate::CheckBoxClicked, this, &TForm1::TreeView1Click);
     connect(checks, &CheckDelegate::CheckBoxKeyPressed, this, &TForm1::TreeView1KeyPress);
@@ -246,8 +246,9 @@ void TForm1::CopyInto(const std::string& chosen)
         // The summary line opens the list of the files not copied, so that nobody has to
         // look for them among the log's lines.
         auto files = std::make_shared<std::vector<PlannedCopy>>(std::move(notCopied));
-        ui_->Memo1->AppendLink(line, QStringLiteral("Show files not copied…"),
-                               [this, line, files] { ShowFilesNotCopied(dialogs_, *this, FromCore(line), *files); });
+        ui_->Memo1->AppendLink(line, QStringLiteral("Show files not copied…"), [this, line, files] {
+            ShowFilesNotCopied(dialogs_, *this, FromCore(line), *files);
+        });
     };
     WindowCopy copy{*this,
                     dialogs_,
