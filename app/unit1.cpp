@@ -10,6 +10,7 @@
 #include "app/find_bar.h"
 #include "app/focus_frame.h"
 #include "app/form_keys.h"
+#include "app/form_layout.h"
 #include "app/log_file.h"
 #include "app/missing_marks.h"
 #include "app/pixel_layout.h"
@@ -48,6 +49,7 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent)
     new FocusFrame(*ui_->Memo1);
     ui_->Memo1->SetSaveLog([this] { SaveLog(); });
     KeepReadableWhileBusy(*ui_->Memo1);
+    new FormLayout(*this, *ui_->TreeView1, *ui_->GroupBox2, *ui_->Memo1);
 
     model_ = new ComponentTreeModel(this);
     ui_->TreeView1->setModel(model_);
