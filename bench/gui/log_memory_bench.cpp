@@ -31,6 +31,18 @@ double ResidentBytes()
     return resident * static_cast<double>(sysconf(_SC_PAGESIZE));
 }
 
+// The most the process was resident at any time, in bytes.
+double PeakResidentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    double kilobytes = 0;
+    while (status >> key)
+        if (key == "VmHWM:" && status >> kilobytes)
+            return kilobytes * 1024;
+    return 0;
+}
+
 std::string Line(int file)
 {
     char line[160];
@@ -104,7 +116,9 @@ int main(int argc, char* argv[])
     QApplication::processEvents();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const double grown = ResidentBytes() - before;
-    std::printf("%s\t%d lines of %.0f bytes\t%.1f MB\t%.0f bytes a line\t%.2f s\n", qPrintable(args[1]), count,
-                static_cast<double>(bytes) / count, grown / 1e6, grown / count, seconds);
+    std::printf("%s\t%d lines of %.0f bytes\t%.1f MB\t%.0f bytes a line\t%.2f s\tresident %.1f MB once shown, "
+                "peak %.1f MB\n",
+                qPrintable(args[1]), count, static_cast<double>(bytes) / count, grown / 1e6, grown / count, seconds,
+                before / 1e6, PeakResidentBytes() / 1e6);
     return 0;
 }
