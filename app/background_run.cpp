@@ -1,9 +1,13 @@
 #include "app/background_run.h"
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QList>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QShortcut>
 #include <QStyle>
 #include <QTimer>
 
@@ -22,20 +26,38 @@ namespace {
 constexpr int kRefreshMilliseconds = 50;
 constexpr int kProgressAfterMilliseconds = 500;
 
+constexpr const char* kReadableWhileBusy = "tarnwickReadableWhileBusy";
+
+// The widget a shortcut belongs to, for a QShortcut or a widget's QAction; null for others.
+QWidget* ShortcutOwner(QObject* shortcut)
+{
+    if (qobject_cast<QShortcut*>(shortcut) != nullptr || qobject_cast<QAction*>(shortcut) != nullptr)
+        return qobject_cast<QWidget*>(shortcut->parent());
+    return nullptr;
+}
+
 // Keeps whatever is done to the window while the work runs from acting on what the work
-// reads, now or once it is over. Disabled, the window takes no click, key, shortcut, drag
-// or drop; a request to close it still comes, and is refused.
+// reads, now or once it is over. Its controls are disabled, but for those kept readable,
+// so they take no click, key or shortcut of theirs; the window's own shortcuts and drops
+// are dropped here, and a request to close it is refused.
 class InputBlocker : public QObject {
 public:
     explicit InputBlocker(QWidget& window) : window_(window), focus_(window.focusWidget())
     {
-        window_.setEnabled(false);
-        window_.installEventFilter(this);
+        for (QWidget* control : window_.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (control->isWindow() || !control->isEnabled() || control->property(kReadableWhileBusy).toBool())
+                continue;
+            control->setEnabled(false);
+            disabled_.append(control);
+        }
+        QCoreApplication::instance()->installEventFilter(this);
     }
     ~InputBlocker() override
     {
-        window_.removeEventFilter(this);
-        window_.setEnabled(true);
+        QCoreApplication::instance()->removeEventFilter(this);
+        for (const QPointer<QWidget>& control : disabled_)
+            if (control != nullptr)
+                control->setEnabled(true);
         // Disabling took the focus away; a keyboard goes on where it was.
         if (focus_ != nullptr)
             focus_->setFocus();
@@ -44,15 +66,41 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != &window_ || event->type() != QEvent::Close)
+        switch (event->type()) {
+        case QEvent::Close:
+            if (watched != &window_)
+                return false;
+            event->ignore(); // the tree must outlive the work
+            return true;
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            if (!Blocked(qobject_cast<QWidget*>(watched)))
+                return false;
+            event->ignore();
+            return true;
+        case QEvent::Shortcut:
+            return Blocked(ShortcutOwner(watched));
+        default:
             return false;
-        event->ignore(); // the tree must outlive the work
-        return true;
+        }
     }
 
 private:
+    // Whether widget is of the window and outside the controls kept readable.
+    bool Blocked(const QWidget* widget) const
+    {
+        if (widget == nullptr || (widget != &window_ && !window_.isAncestorOf(widget)))
+            return false;
+        for (; widget != nullptr && widget != &window_; widget = widget->parentWidget())
+            if (widget->property(kReadableWhileBusy).toBool())
+                return false;
+        return true;
+    }
+
     QWidget& window_;
     QPointer<QWidget> focus_;
+    QList<QPointer<QWidget>> disabled_;
 };
 
 // The width the progress window's text may take: QProgressDialog lays its label out
@@ -66,6 +114,8 @@ int TextWidth(const QProgressDialog& progress)
 }
 
 } // namespace
+
+void KeepReadableWhileBusy(QWidget& control) { control.setProperty(kReadableWhileBusy, true); }
 
 void RunInBackground(QWidget& window, const std::function<QProgressDialog*()>& makeProgress, std::atomic<int>& stop,
                      const std::function<void()>& work, const std::function<void(QProgressDialog&)>& refresh)
@@ -110,11 +160,10 @@ void ShowFilesProgress(QProgressDialog& progress, const CopyProgress& done, cons
     if (done.filesTotal == 0)
         return;
     progress.setMaximum(static_cast<int>(std::min<size_t>(done.filesTotal, INT_MAX)));
-    progress.setLabelText(
-        QStringLiteral("%1 of %2 files\n%3")
-            .arg(done.filesDone)
-            .arg(done.filesTotal)
-            .arg(progress.fontMetrics().elidedText(source, Qt::ElideMiddle, TextWidth(progress))));
+    progress.setLabelText(QStringLiteral("%1 of %2 files\n%3")
+                              .arg(done.filesDone)
+                              .arg(done.filesTotal)
+                              .arg(progress.fontMetrics().elidedText(source, Qt::ElideMiddle, TextWidth(progress))));
     progress.setValue(static_cast<int>(std::min<size_t>(done.filesDone, INT_MAX)));
 }
 

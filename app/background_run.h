@@ -12,9 +12,14 @@ class QWidget;
 
 namespace tarnwick {
 
+// Marks a control of a window as one the user may go on scrolling, reading and selecting
+// in while work runs in the background: one that shows, and changes nothing work reads.
+void KeepReadableWhileBusy(QWidget& control);
+
 // Runs work on a thread of its own while the window's thread stays free to paint. The
-// window is disabled until work returns: input to it is dropped, never kept for later,
-// and a request to close it is refused, as work reads what the window holds. refresh
+// window's controls are disabled until work returns, but for those kept readable: input
+// to the rest, and the window's shortcuts and drops, is dropped, never kept for later,
+// and a request to close the window is refused, as work reads what the window holds. refresh
 // runs on the window's thread every 50 ms and once more at the end, with the progress
 // window makeProgress made once the window was disabled (made before, it would be
 // disabled with it); that shows once work has lasted half a second, its Cancel, Escape or

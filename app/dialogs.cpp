@@ -47,6 +47,15 @@ std::optional<QString> Dialogs::ChooseSelectionFile(QWidget* parent, bool forSav
     return path;
 }
 
+std::optional<QString> Dialogs::ChooseLogFile(QWidget* parent)
+{
+    const QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Save log"), QString(),
+                                                      QStringLiteral("Log (*.log *.txt);;All File (*)"));
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+
 FolderChooser::FolderChooser(QWidget* parent) : QFileDialog(parent, QStringLiteral("Copy To"))
 {
     // Qt's own dialog rather than the desktop's, because only it lets us take away the
@@ -119,7 +128,9 @@ QProgressDialog* Dialogs::MakeCopyProgress(QWidget* parent)
     progress->setFixedWidth(std::min(progress->fontMetrics().averageCharWidth() * kProgressColumns,
                                      screen->availableGeometry().width() * 9 / 10));
     progress->setWindowTitle(QStringLiteral("Copy To"));
-    progress->setWindowModality(Qt::ApplicationModal);
+    // Not modal: the window it stands over keeps its log readable while the copy runs,
+    // and takes no other input by itself.
+    progress->setWindowModality(Qt::NonModal);
     progress->setAutoClose(false);
     progress->setAutoReset(false);
     return progress;

@@ -41,6 +41,8 @@ public:
     // A selection file to save the checked nodes to, or to load them from; nothing when
     // the user cancels.
     virtual std::optional<QString> ChooseSelectionFile(QWidget* parent, bool forSaving);
+    // The file to save the log's lines to, or nothing when the user cancels.
+    virtual std::optional<QString> ChooseLogFile(QWidget* parent);
     // An error that ended a handler, reported in a critical message box.
     virtual void ShowError(QWidget* parent, const QString& message);
     // Something done only in part, reported in a warning message box.
@@ -48,7 +50,7 @@ public:
     // A question before something the user may not mean; whether the answer was yes.
     // No is the answer Enter gives.
     virtual bool Confirm(QWidget* parent, const QString& question);
-    // A new progress window for a copy, modal over the application, owned by the caller;
+    // A new progress window for a copy, over its parent but not modal, owned by the caller;
     // it shows itself once the copy has lasted a while. Its width is fixed.
     virtual QProgressDialog* MakeCopyProgress(QWidget* parent);
     // Shows dialog modally and returns when it is closed.

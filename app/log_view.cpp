@@ -1,6 +1,7 @@
 #include "app/log_view.h"
 
 #include "app/core_text.h"
+#include "app/log_find_bar.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -9,33 +10,81 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QToolTip>
 
 #include <algorithm>
-#include <climits>
-#include <optional>
 #include <utility>
 
 namespace tarnwick {
 
 namespace {
 
-// The space left of the text, as a text box leaves it.
-constexpr int kMargin = 4;
-// A tooltip shows this much of a line at most: a name may be a megabyte long.
-constexpr qsizetype kTipCharacters = 2000;
+// A layout that takes longer than this is a large log's: the next one waits eight times as
+// long, so that laying out never takes more than a ninth of the time.
+constexpr std::chrono::milliseconds kQuickLayout{2};
+constexpr int kLayoutWaits = 8;
 
-// How many of a line's bytes can reach a right edge this far from where its text starts:
-// a character takes at most four bytes, and at least a pixel. A line of a megabyte is not
-// made into text and laid out whole for every repaint.
-size_t BytesReaching(int right) { return (static_cast<size_t>(std::max(right, 0)) + 1) * 4; }
+const QKeySequence kSaveLogKey(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
+
+// The keys the log takes for itself while it has the focus, before the window's shortcuts
+// for the same keys (the tree's find) can act.
+bool IsLogKey(QKeyEvent& key)
+{
+    return key.matches(QKeySequence::Find) || key.matches(QKeySequence::FindNext) ||
+           key.matches(QKeySequence::FindPrevious) || QKeySequence(key.keyCombination()) == kSaveLogKey;
+}
+
+// Draws a link line as a link, and gives every row the width of the longest line or of
+// the pane, whichever is wider: the view takes one row's size for all, and a selected
+// row is then highlighted right across.
+class LogDelegate : public QStyledItemDelegate {
+public:
+    LogDelegate(QListView& view, const LogModel& model) : QStyledItemDelegate(&view), view_(view), model_(model) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (model_.Lines().Empty())
+            return QStyledItemDelegate::sizeHint(option, index);
+        const QModelIndex longest = model_.index(static_cast<int>(model_.Lines().Longest()));
+        const QSize size = QStyledItemDelegate::sizeHint(option, longest.isValid() ? longest : index);
+        return {std::max(size.width(), view_.viewport()->width()), size.height()};
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        // The pane's frame shows where the focus is; a dotted ring on a row would only
+        // hide the letters under it.
+        option->state &= ~QStyle::State_HasFocus;
+        if (index.data(LogModel::kLinkRole).toBool()) {
+            option->font.setUnderline(true);
+            option->palette.setColor(QPalette::Text, option->palette.color(QPalette::Link));
+        }
+    }
+
+private:
+    QListView& view_;
+    const LogModel& model_;
+};
 
 } // namespace
 
-LogView::LogView(QWidget* parent) : QAbstractScrollArea(parent)
+LogView::LogView(QWidget* parent) : QListView(parent), model_(new LogModel(this)), findBar_(new LogFindBar(*this))
 {
+    setModel(model_);
+    setItemDelegate(new LogDelegate(*this, *model_));
+    setUniformItemSizes(true);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideNone);
+    setEditTriggers(NoEditTriggers);
+    setSelectionMode(ContiguousSelection);
+    // Rows as wide as the pane follow its width.
+    setResizeMode(Adjust);
+    setHorizontalScrollMode(ScrollPerPixel);
+
     const auto add = [this](const QString& text, QKeySequence::StandardKey key, auto act) {
         auto* action = new QAction(text, this);
         action->setShortcut(key);
@@ -48,320 +97,210 @@ LogView::LogView(QWidget* parent) : QAbstractScrollArea(parent)
     add(QStringLiteral("Select All"), QKeySequence::SelectAll, &LogView::SelectAll);
     // A hand over a link tells that it can be clicked.
     viewport()->setMouseTracking(true);
+    layoutTimer_.setSingleShot(true);
+    connect(&layoutTimer_, &QTimer::timeout, this, [this] { LayOutNewRows(); });
 }
 
 void LogView::AppendLine(std::string_view line)
 {
-    Grow([&] { lines_.Append(line); });
+    model_->Append(line);
+    LayOutNewRows();
 }
 
 void LogView::AppendLines(const LogLines& lines)
 {
-    if (!lines.Empty())
-        Grow([&] { lines_.Append(lines); });
+    model_->Append(lines);
+    LayOutNewRows();
 }
 
-void LogView::Grow(const std::function<void()>& append)
+void LogView::rowsInserted(const QModelIndex& parent, int start, int end)
 {
-    QScrollBar* rows = verticalScrollBar();
+    // QListView lays every row out again for each insert, a million rows for each batch of
+    // a long copy; rows only ever come at the end here, so the layout is held back and
+    // done when due.
+    QAbstractItemView::rowsInserted(parent, start, end);
+    newRows_ = true;
+}
+
+void LogView::LayOutNewRows(bool now)
+{
+    if (!newRows_)
+        return;
+    const auto start = std::chrono::steady_clock::now();
+    if (!now && start < nextLayout_) {
+        if (!layoutTimer_.isActive())
+            layoutTimer_.start(std::chrono::ceil<std::chrono::milliseconds>(nextLayout_ - start));
+        return;
+    }
+    layoutTimer_.stop();
+    newRows_ = false;
+    const QScrollBar* rows = verticalScrollBar();
+    // The scroll bar still counts the rows laid out before.
     const bool following = rows->value() >= rows->maximum();
-    const size_t before = lines_.Size();
-    append();
-    // Only the longest line is measured as lines come: a line shorter in bytes is rarely
-    // wider, and one that is widens the view when it is drawn.
-    if (lines_.Longest() >= before)
-        Widen(fontMetrics().horizontalAdvance(FromCore(lines_.Line(lines_.Longest()))));
-    UpdateScrollBars();
+    doItemsLayout();
     if (following)
-        rows->setValue(rows->maximum());
-    viewport()->update();
+        scrollToBottom();
+    const auto took = std::chrono::steady_clock::now() - start;
+    nextLayout_ = took < kQuickLayout ? start : start + took * (kLayoutWaits + 1);
+}
+
+void LogView::ShowLastLine()
+{
+    LayOutNewRows(true);
+    scrollToBottom();
 }
 
 void LogView::AppendLink(std::string_view line, const QString& menuText, std::function<void()> open)
 {
-    // A line break in it would make it several lines; the link is the first.
-    links_[lines_.Size()] = {menuText, std::move(open)};
-    AppendLine(line);
+    model_->AppendLink(line, {menuText, std::move(open)});
+    LayOutNewRows();
 }
 
 bool LogView::OpenLink(size_t line)
 {
-    const auto found = links_.find(line);
-    if (found == links_.end())
+    const LogModel::Link* link = model_->LinkAt(line);
+    if (link == nullptr)
         return false;
-    // The link may open a modal dialog, whose events could append to this very map.
-    const std::function<void()> open = found->second.open;
+    // The link may open a modal dialog, whose events could append to the very map.
+    const std::function<void()> open = link->open;
     open();
     return true;
 }
 
-const LogView::Link* LogView::MenuLink(size_t* line) const
-{
-    if (links_.empty())
-        return nullptr;
-    auto found = selected_ ? links_.find(cursor_) : links_.end();
-    if (found == links_.end())
-        found = std::prev(links_.end());
-    *line = found->first;
-    return &found->second;
-}
-
-QString LogView::Text() const { return FromCore(lines_.Text(0, lines_.Size())); }
+QString LogView::Text() const { return FromCore(Lines().Text(0, Lines().Size())); }
 
 std::pair<size_t, size_t> LogView::Selection() const
 {
-    if (!selected_)
+    // One range, the selection being contiguous; as ranges are kept, taken as a span.
+    const QItemSelection ranges = selectionModel()->selection();
+    if (ranges.isEmpty())
         return {0, 0};
-    return {std::min(anchor_, cursor_), std::max(anchor_, cursor_) + 1};
+    int top = ranges.front().top();
+    int bottom = ranges.front().bottom();
+    for (const QItemSelectionRange& range : ranges) {
+        top = std::min(top, range.top());
+        bottom = std::max(bottom, range.bottom());
+    }
+    return {static_cast<size_t>(top), static_cast<size_t>(bottom) + 1};
 }
 
-void LogView::SelectAll()
+void LogView::SelectLine(size_t line)
 {
-    if (lines_.Empty())
+    const QModelIndex index = model_->index(static_cast<int>(line));
+    if (!index.isValid())
         return;
-    selected_ = true;
-    anchor_ = 0;
-    cursor_ = lines_.Size() - 1;
-    viewport()->update();
+    LayOutNewRows(true);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    scrollTo(index);
 }
+
+void LogView::SelectAll() { selectAll(); }
 
 void LogView::CopySelection() const
 {
     const auto [first, end] = Selection();
     if (first < end)
-        QGuiApplication::clipboard()->setText(FromCore(lines_.Text(first, end)));
-}
-
-int LogView::RowHeight() const { return std::max(1, fontMetrics().lineSpacing()); }
-
-int LogView::RowsInView() const { return std::max(1, viewport()->height() / RowHeight()); }
-
-size_t LogView::LineAt(QPoint point) const
-{
-    const qint64 top = verticalScrollBar()->value();
-    const qint64 line = top + (point.y() >= 0 ? point.y() / RowHeight() : -1);
-    return static_cast<size_t>(std::clamp<qint64>(line, 0, static_cast<qint64>(lines_.Size()) - 1));
+        QGuiApplication::clipboard()->setText(FromCore(Lines().Text(first, end)));
 }
 
 std::optional<size_t> LogView::LinkUnder(QPoint point) const
 {
-    if (point.y() < 0)
+    const QModelIndex index = indexAt(point);
+    if (!index.isValid() || model_->LinkAt(static_cast<size_t>(index.row())) == nullptr)
         return std::nullopt;
-    const size_t line = static_cast<size_t>(verticalScrollBar()->value()) + static_cast<size_t>(point.y() / RowHeight());
-    if (links_.count(line) == 0)
-        return std::nullopt;
-    return line;
-}
-
-void LogView::MoveCursor(size_t line, bool extend)
-{
-    if (!extend || !selected_)
-        anchor_ = line;
-    cursor_ = line;
-    selected_ = true;
-    QScrollBar* rows = verticalScrollBar();
-    const auto top = static_cast<size_t>(rows->value());
-    const auto shown = static_cast<size_t>(RowsInView());
-    if (line < top)
-        rows->setValue(static_cast<int>(line));
-    else if (line >= top + shown)
-        rows->setValue(static_cast<int>(line + 1 - shown));
-    viewport()->update();
-}
-
-void LogView::Widen(int width)
-{
-    if (width > widest_) {
-        widest_ = width;
-        UpdateScrollBars();
-    }
-}
-
-void LogView::UpdateScrollBars()
-{
-    // The vertical bar counts lines, so that the last one ends at the bottom edge.
-    const int shown = RowsInView();
-    const int count = static_cast<int>(std::min<size_t>(lines_.Size(), INT_MAX));
-    QScrollBar* rows = verticalScrollBar();
-    rows->setRange(0, std::max(0, count - shown));
-    rows->setPageStep(shown);
-    rows->setSingleStep(1);
-    QScrollBar* sideways = horizontalScrollBar();
-    sideways->setRange(0, std::max(0, kMargin + widest_ + kMargin - viewport()->width()));
-    sideways->setPageStep(viewport()->width());
-    sideways->setSingleStep(std::max(1, fontMetrics().averageCharWidth() * 2));
-}
-
-void LogView::paintEvent(QPaintEvent*)
-{
-    QPainter painter(viewport());
-    const QFontMetrics metrics = fontMetrics();
-    const int rowHeight = RowHeight();
-    const int scrolled = horizontalScrollBar()->value();
-    const size_t top = static_cast<size_t>(verticalScrollBar()->value());
-    const size_t reach = BytesReaching(scrolled + viewport()->width());
-    const auto [first, end] = Selection();
-    QRect row(0, 0, viewport()->width(), rowHeight);
-    size_t line = top;
-    int widest = widest_;
-    QFont linkFont = font();
-    linkFont.setUnderline(true);
-    lines_.ForEach(top, top + static_cast<size_t>(RowsInView()) + 1, [&](std::string_view bytes) {
-        const bool selected = line >= first && line < end;
-        const bool link = links_.count(line) > 0;
-        if (selected)
-            painter.fillRect(row, palette().brush(QPalette::Highlight));
-        painter.setPen(palette().color(selected ? QPalette::HighlightedText
-                                       : link   ? QPalette::Link
-                                                : QPalette::Text));
-        painter.setFont(link ? linkFont : font());
-        const QString text = FromCore(bytes.substr(0, reach));
-        painter.drawText(kMargin - scrolled, row.top() + metrics.ascent(), text);
-        if (bytes.size() <= reach && static_cast<qint64>(text.size()) * metrics.maxWidth() > widest)
-            widest = std::max(widest, metrics.horizontalAdvance(text));
-        row.translate(0, rowHeight);
-        ++line;
-    });
-    if (widest > widest_) // the scroll bar is changed once the painting is over
-        QMetaObject::invokeMethod(
-            this, [this, widest] { Widen(widest); }, Qt::QueuedConnection);
-}
-
-void LogView::resizeEvent(QResizeEvent* event)
-{
-    QScrollBar* rows = verticalScrollBar();
-    const bool following = rows->value() >= rows->maximum();
-    QAbstractScrollArea::resizeEvent(event);
-    UpdateScrollBars();
-    if (following)
-        rows->setValue(rows->maximum());
-}
-
-void LogView::changeEvent(QEvent* event)
-{
-    QAbstractScrollArea::changeEvent(event);
-    if (event->type() == QEvent::FontChange) {
-        widest_ = 0;
-        if (!lines_.Empty())
-            widest_ = fontMetrics().horizontalAdvance(FromCore(lines_.Line(lines_.Longest())));
-        UpdateScrollBars();
-    }
+    return static_cast<size_t>(index.row());
 }
 
 bool LogView::viewportEvent(QEvent* event)
 {
     if (event->type() != QEvent::ToolTip)
-        return QAbstractScrollArea::viewportEvent(event);
-    // A line the pane cuts off on either side is shown whole beside the mouse.
+        return QListView::viewportEvent(event);
+    // Only a line the pane cuts off on either side is shown whole beside the mouse.
     const auto* help = static_cast<QHelpEvent*>(event);
-    const qint64 row = help->pos().y() / RowHeight();
-    const size_t line = static_cast<size_t>(verticalScrollBar()->value()) + static_cast<size_t>(row);
-    QString text = line < lines_.Size() ? FromCore(lines_.Line(line)) : QString();
-    const int scrolled = horizontalScrollBar()->value();
-    if (text.isEmpty() || (scrolled == 0 && kMargin + fontMetrics().horizontalAdvance(text) <= viewport()->width())) {
+    const QModelIndex index = indexAt(help->pos());
+    const QString text = index.data(Qt::ToolTipRole).toString();
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    if (text.isEmpty() || (horizontalScrollBar()->value() == 0 &&
+                           2 * margin + fontMetrics().horizontalAdvance(text) <= viewport()->width())) {
         QToolTip::hideText();
         event->ignore();
         return true;
     }
-    if (text.size() > kTipCharacters)
-        text = text.left(kTipCharacters) + QStringLiteral("…");
     QToolTip::showText(help->globalPos(), text, viewport());
     return true;
 }
 
 void LogView::mousePressEvent(QMouseEvent* event)
 {
-    if (lines_.Empty())
-        return QAbstractScrollArea::mousePressEvent(event);
-    const size_t line = LineAt(event->position().toPoint());
-    const auto [first, end] = Selection();
     pressedLink_.reset();
     if (event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier)
         pressedLink_ = LinkUnder(event->position().toPoint());
-    if (event->button() == Qt::LeftButton)
-        MoveCursor(line, event->modifiers().testFlag(Qt::ShiftModifier));
-    else if (event->button() == Qt::RightButton && (line < first || line >= end))
-        MoveCursor(line, false); // the menu's Copy then takes the line clicked on
+    QListView::mousePressEvent(event);
 }
 
 void LogView::mouseMoveEvent(QMouseEvent* event)
 {
-    const QPoint at = event->position().toPoint();
-    if (event->buttons() == Qt::NoButton) {
-        viewport()->setCursor(LinkUnder(at) ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    }
-    if (!selected_ || !event->buttons().testFlag(Qt::LeftButton))
-        return QAbstractScrollArea::mouseMoveEvent(event);
-    // Dragging past the top or bottom edge scrolls on, a line a move.
-    QScrollBar* rows = verticalScrollBar();
-    if (at.y() < 0)
-        rows->setValue(rows->value() - 1);
-    else if (at.y() >= viewport()->height())
-        rows->setValue(rows->value() + 1);
-    MoveCursor(LineAt(at), true);
+    if (event->buttons() == Qt::NoButton)
+        viewport()->setCursor(LinkUnder(event->position().toPoint()) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    QListView::mouseMoveEvent(event);
 }
 
 void LogView::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (lines_.Empty())
-        return QAbstractScrollArea::mouseReleaseEvent(event);
-    event->accept(); // the press chose the lines
+    QListView::mouseReleaseEvent(event);
     // A click opens a link; a drag that went off it and came back is a click all the same.
     const std::optional<size_t> pressed = std::exchange(pressedLink_, std::nullopt);
     if (event->button() == Qt::LeftButton && pressed && LinkUnder(event->position().toPoint()) == pressed)
         OpenLink(*pressed);
 }
 
+bool LogView::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride && IsLogKey(*static_cast<QKeyEvent*>(event))) {
+        event->accept(); // comes back as a key press, to keyPressEvent
+        return true;
+    }
+    return QListView::event(event);
+}
+
 void LogView::keyPressEvent(QKeyEvent* event)
 {
-    std::optional<size_t> to;
-    if (!lines_.Empty()) {
-        const size_t last = lines_.Size() - 1;
-        const auto page = static_cast<size_t>(RowsInView());
-        // Before anything is selected, the keys start from the top line in view.
-        const size_t from = selected_ ? cursor_ : static_cast<size_t>(verticalScrollBar()->value());
-        switch (event->key()) {
-        case Qt::Key_Up:
-            to = selected_ && from > 0 ? from - 1 : from;
-            break;
-        case Qt::Key_Down:
-            to = selected_ ? std::min(last, from + 1) : from;
-            break;
-        case Qt::Key_PageUp:
-            to = from - std::min(from, page);
-            break;
-        case Qt::Key_PageDown:
-            to = std::min(last, from + page);
-            break;
-        case Qt::Key_Home:
-            to = 0;
-            break;
-        case Qt::Key_End:
-            to = last;
-            break;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            if (selected_ && OpenLink(cursor_))
-                return;
-            break;
-        default:
-            break;
-        }
+    if (event->matches(QKeySequence::Find))
+        return findBar_->Open();
+    if (event->matches(QKeySequence::FindNext) || event->matches(QKeySequence::FindPrevious))
+        return findBar_->FindNext(event->matches(QKeySequence::FindNext));
+    if (QKeySequence(event->keyCombination()) == kSaveLogKey) {
+        if (saveLog_)
+            saveLog_();
+        return;
     }
-    if (to)
-        MoveCursor(*to, event->modifiers().testFlag(Qt::ShiftModifier));
-    else
-        QAbstractScrollArea::keyPressEvent(event); // Left and Right scroll; the rest go on to the window
+    const QModelIndex current = currentIndex();
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && current.isValid() &&
+        selectionModel()->isSelected(current) && OpenLink(static_cast<size_t>(current.row())))
+        return;
+    QListView::keyPressEvent(event);
 }
 
 void LogView::contextMenuEvent(QContextMenuEvent* event)
 {
     QList<QAction*> items = actions();
-    items[0]->setEnabled(selected_);
-    items[1]->setEnabled(!lines_.Empty());
-    size_t linkLine = 0;
+    const auto [first, end] = Selection();
+    items[0]->setEnabled(first < end);
+    items[1]->setEnabled(!Lines().Empty());
+    // The link the menu offers: the current line's, else the last one.
+    const QModelIndex current = currentIndex();
+    size_t linkLine = current.isValid() ? static_cast<size_t>(current.row()) : 0;
+    const LogModel::Link* offered =
+        current.isValid() && selectionModel()->isSelected(current) ? model_->LinkAt(linkLine) : nullptr;
+    if (offered == nullptr)
+        offered = model_->LastLink(&linkLine);
+    QAction save(QStringLiteral("Save log…"));
+    if (saveLog_) {
+        connect(&save, &QAction::triggered, this, [this] { saveLog_(); });
+        items.append(&save);
+    }
     QAction link;
-    if (const Link* offered = MenuLink(&linkLine)) {
+    if (offered != nullptr) {
         link.setText(offered->menuText);
         connect(&link, &QAction::triggered, this, [this, linkLine] { OpenLink(linkLine); });
         items.prepend(&link);

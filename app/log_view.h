@@ -1,24 +1,30 @@
 #pragma once
 
+#include "app/log_model.h"
 #include "reader/log_lines.h"
 
-#include <QAbstractScrollArea>
+#include <QListView>
+#include <QTimer>
 
+#include <chrono>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string_view>
 
 namespace tarnwick {
 
-// The log pane: one line to a row, drawn straight from a compact store of the lines, so
-// that a log of a million files costs little more than their text and a batch of new
-// lines costs only the rows on screen. Lines are not wrapped: a line wider than the pane
-// scrolls sideways, and hovering over it shows it whole. The user selects lines with the
-// mouse (Shift extends), the arrow keys or Ctrl+A, and copies them as text with Ctrl+C or
-// the right-click menu. While the last line is in view, the view follows new lines. A
-// line may be a link, which opens what it stands for.
-class LogView : public QAbstractScrollArea {
+class LogFindBar;
+
+// The log pane: a list of one row a line over a model that reads a compact store of the
+// lines, so that a log of a million files costs little more than their text, and Qt draws
+// only the rows in view and tells a screen reader what they say. Lines are not wrapped:
+// a line wider than the pane scrolls sideways, and hovering over it shows it whole. The
+// user selects lines with the mouse (Shift extends), the arrow keys or Ctrl+A, and copies
+// them as text with Ctrl+C or the right-click menu. While the last line is in view, the
+// view follows new lines. A line may be a link, which opens what it stands for. Ctrl+F
+// finds in the log while it has the focus, F3 and Shift+F3 find again; the right-click
+// menu's "Save log…" and Ctrl+Shift+S save it, where a save was asked for.
+class LogView : public QListView {
     Q_OBJECT
 
 public:
@@ -33,53 +39,46 @@ public:
     // Opens the link at line, if it is one; whether it was.
     bool OpenLink(size_t line);
 
-    const LogLines& Lines() const { return lines_; }
+    const LogLines& Lines() const { return model_->Lines(); }
     // Every line, with a line break between each two, as text to read.
     QString Text() const;
     // The lines selected, [first, end); first == end when there are none.
     std::pair<size_t, size_t> Selection() const;
+    // Makes line the current one, selected alone and in view.
+    void SelectLine(size_t line);
     void SelectAll();
     // Puts the selected lines on the clipboard as text.
     void CopySelection() const;
+    // Brings the last line into view, and follows new lines from there.
+    void ShowLastLine();
+    // What "Save log…" and Ctrl+Shift+S do; without it they are not offered.
+    void SetSaveLog(std::function<void()> save) { saveLog_ = std::move(save); }
+    LogFindBar& FindBar() { return *findBar_; }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
 
 private:
-    // Runs append, which adds lines, and brings the view up to date with them.
-    void Grow(const std::function<void()>& append);
-    int RowHeight() const;
-    int RowsInView() const;
-    // The line at a point of the viewport: the nearest one above or below the lines.
-    size_t LineAt(QPoint point) const;
+    // Lays out the rows come since the last time, now or, while laying out takes long,
+    // once it is due; keeps the last line in view if it was.
+    void LayOutNewRows(bool now = false);
     // The link line right under a point of the viewport, if any.
     std::optional<size_t> LinkUnder(QPoint point) const;
-    void MoveCursor(size_t line, bool extend);
-    void UpdateScrollBars();
-    void Widen(int width);
 
-    struct Link {
-        QString menuText;
-        std::function<void()> open;
-    };
-    // The link the menu offers: the current line's, else the last one; none when there is none.
-    const Link* MenuLink(size_t* line) const;
-
-    LogLines lines_;
-    std::map<size_t, Link> links_; // by line
+    LogModel* model_;
+    LogFindBar* findBar_;
+    std::function<void()> saveLog_;
     std::optional<size_t> pressedLink_; // a link the left button went down on
-    bool selected_ = false;
-    size_t anchor_ = 0; // where a selection was started
-    size_t cursor_ = 0; // where it now ends, the line keys move from
-    int widest_ = 0;    // the widest line measured, in pixels
+    bool newRows_ = false;              // rows not laid out yet
+    std::chrono::steady_clock::time_point nextLayout_;
+    QTimer layoutTimer_;
 };
 
 } // namespace tarnwick

@@ -1,5 +1,6 @@
 #include "app/unit1.h"
 
+#include "app/background_run.h"
 #include "app/check_delegate.h"
 #include "app/copy_outcome_dialog.h"
 #include "app/copy_preview.h"
@@ -9,6 +10,8 @@
 #include "app/find_bar.h"
 #include "app/focus_frame.h"
 #include "app/form_keys.h"
+#include "app/form_layout.h"
+#include "app/log_file.h"
 #include "app/missing_marks.h"
 #include "app/pixel_layout.h"
 #include "app/program_resources.h"
@@ -26,6 +29,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <exception>
 
@@ -43,6 +47,9 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent)
     AppendLog("Log"); // the pane's first line, as the form was drawn
     new FocusFrame(*ui_->TreeView1);
     new FocusFrame(*ui_->Memo1);
+    ui_->Memo1->SetSaveLog([this] { SaveLog(); });
+    KeepReadableWhileBusy(*ui_->Memo1);
+    new FormLayout(*this, *ui_->TreeView1, *ui_->GroupBox2, *ui_->Memo1);
 
     model_ = new ComponentTreeModel(this);
     ui_->TreeView1->setModel(model_);
@@ -258,6 +265,14 @@ void TForm1::UndoLoadSelection()
     });
 }
 
+void TForm1::SaveLog()
+{
+    RunHandler([this] {
+        if (const std::optional<QString> file = dialogs_.ChooseLogFile(this))
+            WriteLogFile(ui_->Memo1->Lines(), ToCore(*file));
+    });
+}
+
 void TForm1::Button2Click()
 {
     // While the user picks a folder, the marks catch up with files gone since they were
@@ -298,6 +313,8 @@ void TForm1::PreviewCopy()
 void TForm1::CopyInto(const std::string& chosen)
 {
     const auto appendSummary = [this](const std::string& line, std::vector<PlannedCopy> notCopied) {
+        // Scrolled up to read, the user still sees how the copy ended.
+        const auto showSummary = qScopeGuard([this] { ui_->Memo1->ShowLastLine(); });
         if (notCopied.empty())
             return AppendLog(line);
         // The summary line opens the list of the files not copied, so that nobody has to

@@ -66,6 +66,8 @@ public:
     void LoadSelection();
     // Ctrl+Z: brings back the selection the last Load selection… replaced, once.
     void UndoLoadSelection();
+    // Save log…: writes the log's lines to a file the user picks, whole or not at all.
+    void SaveLog();
     // "Copy To ...": copies the checked nodes' files below a chosen folder.
     void Button2Click();
     // Preview copy…: shows what a copy below a chosen folder would do, and copies there

@@ -3,6 +3,7 @@
 #include "platform/file_system.h"
 #include "platform/native_paths.h"
 #include "reader/error.h"
+#include "tree/atomic_write.h"
 #include "tree/node_paths.h"
 
 #include <algorithm>
@@ -18,11 +19,6 @@ namespace tarnwick {
 namespace fs = std::filesystem;
 
 namespace {
-
-Error CannotWrite(const std::string& path, const std::string& reason)
-{
-    return Error("Cannot write file \"" + path + "\". " + reason);
-}
 
 // Whether line, the first of the file at path, is kSelectionHeading. A heading of another
 // form is refused rather than read as names that would then match nothing.
@@ -260,42 +256,12 @@ void WriteSelection(const ComponentTree& tree, const std::function<void(std::str
 
 void WriteSelectionFile(const ComponentTree& tree, const std::string& path)
 {
-    // Made anew, never opened where it stands: a link put at the temporary name must not
-    // lead the write into another file.
-    std::string temporary;
-    std::FILE* out = nullptr;
-    for (int attempt = 0; out == nullptr; ++attempt) {
-        temporary = path + ".tarnwick-new" + (attempt == 0 ? "" : std::to_string(attempt));
-        out = CreateForWriting(temporary);
-        if (out == nullptr && (errno != EEXIST || attempt == 99))
-            throw CannotWrite(path, std::generic_category().message(errno));
-    }
-    bool written = true;
-    std::string block;
-    const auto writeBlock = [&] {
-        written = written && std::fwrite(block.data(), 1, block.size(), out) == block.size();
-        block.clear();
-    };
-    WriteSelection(tree, [&](std::string_view line) {
-        block.append(line);
-        block.push_back('\n');
-        if (block.size() >= (1 << 16))
-            writeBlock();
+    WriteFileAtomically(path, [&](const std::function<void(std::string_view bytes)>& write) {
+        WriteSelection(tree, [&](std::string_view line) {
+            write(line);
+            write("\n");
+        });
     });
-    writeBlock();
-    const int reason = errno;
-    if (std::fclose(out) != 0 || !written) {
-        std::error_code ignored;
-        fs::remove(FileSystemPath(temporary), ignored);
-        throw CannotWrite(path, std::generic_category().message(written ? errno : reason));
-    }
-    std::error_code ec;
-    fs::rename(FileSystemPath(temporary), FileSystemPath(path), ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(FileSystemPath(temporary), ignored);
-        throw CannotWrite(path, ec.message());
-    }
 }
 
 SavedSelection CurrentSelection(const ComponentTree& tree)

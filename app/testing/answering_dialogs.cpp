@@ -39,6 +39,8 @@ bool AnsweringDialogs::Confirm(QWidget*, const QString& question)
     return answer;
 }
 
+std::optional<QString> AnsweringDialogs::ChooseLogFile(QWidget*) { return Next(logFiles, unexpectedQuestions); }
+
 void AnsweringDialogs::ShowError(QWidget*, const QString& message) { errors.append(message); }
 
 void AnsweringDialogs::ShowWarning(QWidget*, const QString& message) { warnings.append(message); }

@@ -1,15 +1,18 @@
 // What a line of the log costs in memory: appends LINES lines of 120 bytes, ten files to
 // a folder as a copy logs them, in batches of 2,000 as a copy hands them to the window,
 // to a log pane shown on the offscreen platform, and prints how much the process grew
-// per line. The pane is the window's LogView, or with "text-edit" the text box the log
-// used to be (a QPlainTextEdit wrapping its lines), for comparison.
-// Usage: log_memory_bench log-view|text-edit [LINES]
+// per line and how long the appending took. The pane is the window's LogView, a list view
+// over the lines; with "hand-drawn" the view it replaced, which drew the rows itself; with
+// "text-edit" the text box the log was first (a QPlainTextEdit wrapping its lines).
+// Usage: log_memory_bench log-view|hand-drawn|text-edit [LINES]
 #include "app/log_view.h"
+#include "bench/gui/hand_drawn_log_view.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -26,6 +29,18 @@ double ResidentBytes()
     double resident = 0;
     statm >> pages >> resident;
     return resident * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+// The most the process was resident at any time, in bytes.
+double PeakResidentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    double kilobytes = 0;
+    while (status >> key)
+        if (key == "VmHWM:" && status >> kilobytes)
+            return kilobytes * 1024;
+    return 0;
 }
 
 std::string Line(int file)
@@ -47,9 +62,10 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     const bool textEdit = args.value(1) == QStringLiteral("text-edit");
+    const bool handDrawn = args.value(1) == QStringLiteral("hand-drawn");
     const int count = args.size() > 2 ? args[2].toInt() : 200'000;
-    if ((!textEdit && args.value(1) != QStringLiteral("log-view")) || count < 1) {
-        std::fprintf(stderr, "usage: log_memory_bench log-view|text-edit [LINES]\n");
+    if ((!textEdit && !handDrawn && args.value(1) != QStringLiteral("log-view")) || count < 1) {
+        std::fprintf(stderr, "usage: log_memory_bench log-view|hand-drawn|text-edit [LINES]\n");
         return 2;
     }
     constexpr int kBatch = 2'000;
@@ -60,6 +76,8 @@ int main(int argc, char* argv[])
         edit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         edit->setPlainText(QStringLiteral("Log"));
         pane.reset(edit);
+    } else if (handDrawn) {
+        pane = std::make_unique<tarnwick::HandDrawnLogView>();
     } else {
         pane = std::make_unique<tarnwick::LogView>();
     }
@@ -70,6 +88,7 @@ int main(int argc, char* argv[])
     QApplication::processEvents();
 
     const double before = ResidentBytes();
+    const auto started = std::chrono::steady_clock::now();
     size_t bytes = 0;
     for (int first = 0; first < count; first += kBatch) {
         const int end = std::min(count, first + kBatch);
@@ -82,14 +101,24 @@ int main(int argc, char* argv[])
             tarnwick::LogLines batch;
             for (int file = first; file < end; ++file)
                 batch.Append(Line(file));
-            static_cast<tarnwick::LogView*>(pane.get())->AppendLines(batch);
+            if (handDrawn)
+                static_cast<tarnwick::HandDrawnLogView*>(pane.get())->AppendLines(batch);
+            else
+                static_cast<tarnwick::LogView*>(pane.get())->AppendLines(batch);
         }
         for (int file = first; file < end; ++file)
             bytes += Line(file).size();
         QApplication::processEvents();
     }
+    // The list view lays out the last rows once due; counted in, as the window does it.
+    if (!textEdit && !handDrawn)
+        static_cast<tarnwick::LogView*>(pane.get())->ShowLastLine();
+    QApplication::processEvents();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const double grown = ResidentBytes() - before;
-    std::printf("%s\t%d lines of %.0f bytes\t%.1f MB\t%.0f bytes a line\n", qPrintable(args[1]), count,
-                static_cast<double>(bytes) / count, grown / 1e6, grown / count);
+    std::printf("%s\t%d lines of %.0f bytes\t%.1f MB\t%.0f bytes a line\t%.2f s\tresident %.1f MB once shown, "
+                "peak %.1f MB\n",
+                qPrintable(args[1]), count, static_cast<double>(bytes) / count, grown / 1e6, grown / count, seconds,
+                before / 1e6, PeakResidentBytes() / 1e6);
     return 0;
 }

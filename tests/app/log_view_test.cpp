@@ -1,5 +1,8 @@
+#include "app/log_find_bar.h"
 #include "app/log_view.h"
 
+#include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -39,7 +42,7 @@ struct Pane {
         view.AppendLines(batch);
     }
 
-    int RowHeight() const { return view.fontMetrics().lineSpacing(); }
+    int RowHeight() const { return view.visualRect(view.model()->index(0, 0)).height(); }
     int RowsInView() const { return view.viewport()->height() / RowHeight(); }
     // The middle of line's row, in the viewport.
     QPoint Row(int line) const
@@ -111,6 +114,11 @@ private slots:
     void linesAreDrawnOnTheirRowsAndTheSelectionHighlighted();
     void followsNewLinesWhileTheLastIsInView();
     void longLinesScrollSidewaysAndShowWholeOnHover();
+    void screenReadersAreToldTheLinesInView();
+    void linkLinesOpenOnClickEnterAndMenu();
+    void modelAddsRowsAsItShould();
+    void findSelectsMatchingLinesRoundAndRound();
+    void foundLineIsScrolledIntoView();
 };
 
 void LogViewTest::selectedLinesAreCopiedAsText_data()
@@ -254,6 +262,115 @@ void LogViewTest::longLinesScrollSidewaysAndShowWholeOnHover()
     QHelpEvent hover(QEvent::ToolTip, pane.Row(3), pane.view.viewport()->mapToGlobal(pane.Row(3)));
     QApplication::sendEvent(pane.view.viewport(), &hover);
     QCOMPARE(QToolTip::text(), longLine);
+}
+
+void LogViewTest::screenReadersAreToldTheLinesInView()
+{
+    Pane pane(Numbered(5000));
+    pane.view.verticalScrollBar()->setValue(1234);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&pane.view);
+    QVERIFY(list != nullptr);
+    QVERIFY(list->tableInterface() != nullptr);
+    const int first = pane.view.indexAt(QPoint(1, 1)).row();
+    QVERIFY2(first >= 1234, qPrintable(QString::number(first)));
+    QVERIFY(list->childCount() >= pane.RowsInView());
+    for (int row = first; row < first + pane.RowsInView(); ++row) {
+        QAccessibleInterface* cell = list->tableInterface()->cellAt(row, 0);
+        QVERIFY2(cell != nullptr, qPrintable(QString::number(row)));
+        QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("line %1").arg(row));
+        QVERIFY(!cell->state().invisible);
+    }
+}
+
+void LogViewTest::linkLinesOpenOnClickEnterAndMenu()
+{
+    Pane pane(Numbered(3));
+    int opened = 0;
+    pane.view.AppendLink("Copy done: 1 copied", QStringLiteral("Show it…"), [&] { ++opened; });
+    pane.Append({QStringLiteral("after")});
+    QVERIFY(pane.view.model()->index(3, 0).data(LogModel::kLinkRole).toBool());
+    QVERIFY(!pane.view.model()->index(2, 0).data(LogModel::kLinkRole).toBool());
+
+    pane.Click(2); // not a link
+    QCOMPARE(opened, 0);
+    pane.Click(3);
+    QCOMPARE(opened, 1);
+    pane.Click(3, Qt::ShiftModifier); // extends the selection rather
+    QCOMPARE(opened, 1);
+    pane.Click(3);
+    QTest::keyClick(&pane.view, Qt::Key_Return);
+    QCOMPARE(opened, 3);
+    // The menu offers the last link from any line.
+    QCOMPARE(pane.PickFromMenu(0, QStringLiteral("Show it…")).value(0), QStringLiteral("+Show it…"));
+    QCOMPARE(opened, 4);
+    QVERIFY(!pane.view.OpenLink(0));
+    QCOMPARE(opened, 4);
+}
+
+void LogViewTest::modelAddsRowsAsItShould()
+{
+    LogView view;
+    QAbstractItemModelTester tester(view.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    view.AppendLine("one");
+    view.AppendLine("two\nthree");
+    LogLines batch;
+    batch.Append("four");
+    batch.Append("five");
+    view.AppendLines(batch);
+    view.AppendLines(LogLines());
+    QCOMPARE(view.model()->rowCount(), 5);
+    QCOMPARE(view.model()->index(2, 0).data().toString(), QStringLiteral("three"));
+    QCOMPARE(view.Text(), QStringLiteral("one\ntwo\nthree\nfour\nfive"));
+}
+
+void LogViewTest::findSelectsMatchingLinesRoundAndRound()
+{
+    Pane pane({"alpha", "Beta one", "gamma", "the BETA two", "delta"});
+    QTest::keyClick(&pane.view, Qt::Key_F, Qt::ControlModifier);
+    QLineEdit& field = pane.view.FindBar();
+    QVERIFY(field.isVisible() && field.hasFocus());
+    QTest::keyClicks(&field, QStringLiteral("beta"));
+    // Each key, and the line selected after it.
+    const QList<std::pair<QKeyCombination, size_t>> steps{
+        {Qt::Key_Return, 1},
+        {Qt::Key_Return, 3},
+        {Qt::Key_Return, 1}, // round from the end
+        {Qt::SHIFT | Qt::Key_Return, 3},
+        {Qt::Key_F3, 1},
+        {Qt::SHIFT | Qt::Key_F3, 3},
+    };
+    for (const auto& [key, line] : steps) {
+        QTest::keyClick(&field, key.key(), key.keyboardModifiers());
+        QCOMPARE(pane.view.Selection(), (std::pair<size_t, size_t>{line, line + 1}));
+    }
+    QTest::keyClick(&field, Qt::Key_Escape);
+    QVERIFY(!field.isVisible());
+    QVERIFY(pane.view.hasFocus());
+    // F3 in the log repeats the last find with the field closed.
+    QTest::keyClick(&pane.view, Qt::Key_F3);
+    QCOMPARE(pane.view.Selection(), (std::pair<size_t, size_t>{1, 2}));
+    QTest::keyClick(&pane.view, Qt::Key_F3, Qt::ShiftModifier);
+    QCOMPARE(pane.view.Selection(), (std::pair<size_t, size_t>{3, 4}));
+
+    // Nothing found leaves the selection.
+    QTest::keyClick(&pane.view, Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClicks(&field, QStringLiteral("zzz"));
+    QTest::keyClick(&field, Qt::Key_Return);
+    QCOMPARE(pane.view.Selection(), (std::pair<size_t, size_t>{3, 4}));
+}
+
+void LogViewTest::foundLineIsScrolledIntoView()
+{
+    Pane pane(Numbered(20000));
+    pane.view.verticalScrollBar()->setValue(0);
+    QTest::keyClick(&pane.view, Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClicks(&pane.view.FindBar(), QStringLiteral("LINE 12345"));
+    QTest::keyClick(&pane.view.FindBar(), Qt::Key_Return);
+    QCOMPARE(pane.view.Selection(), (std::pair<size_t, size_t>{12345, 12346}));
+    const QRect row = pane.view.visualRect(pane.view.model()->index(12345, 0));
+    QVERIFY(row.top() >= 0);
+    // Clear of the field too.
+    QVERIFY(row.bottom() < pane.view.FindBar().geometry().top() - pane.view.viewport()->y());
 }
 
 QTEST_MAIN(LogViewTest)

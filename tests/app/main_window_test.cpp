@@ -11,6 +11,7 @@
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -105,6 +106,9 @@ private slots:
     void isLaidOutInPixels_data();
     void isLaidOutInPixels();
     void looksAsLaidOut();
+    void treeAndLogGrowWithTheWindow_data();
+    void treeAndLogGrowWithTheWindow();
+    void fitsTheScreen();
     void tabsInLayoutOrder();
     void opensTheChosenProject();
     void cancelledOpenChangesNothing();
@@ -184,7 +188,7 @@ void MainWindowTest::looksAsLaidOut()
     w.Show();
     QCOMPARE(w.form.size(), QSize(675, 515));
     QCOMPARE(w.form.minimumSize(), QSize(675, 515));
-    QCOMPARE(w.form.maximumSize(), QSize(675, 515));
+    QCOMPARE(w.form.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
     QVERIFY(w.form.windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(w.form.windowFlags() & Qt::WindowMaximizeButtonHint);
     for (const int size : {16, 32, 48, 64, 128})
@@ -207,6 +211,71 @@ void MainWindowTest::looksAsLaidOut()
     QCOMPARE(w.Log()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     for (const char* button : {"Button1", "Button2", "Button3"})
         QVERIFY(!w.Button(button)->text().contains('&'));
+}
+
+void MainWindowTest::treeAndLogGrowWithTheWindow_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("wider") << QSize(975, 515);
+    QTest::newRow("higher") << QSize(675, 800);
+    QTest::newRow("both") << QSize(1200, 900);
+}
+
+void MainWindowTest::treeAndLogGrowWithTheWindow()
+{
+    QFETCH(QSize, size);
+    Window w;
+    w.Show();
+    const auto place = [&](const char* name) { return w.form.findChild<QWidget*>(QLatin1String(name))->geometry(); };
+    w.form.resize(size);
+    QCOMPARE(w.form.size(), size);
+    const QRect tree = place("TreeView1");
+    const QRect group = place("GroupBox2");
+    const QRect log = place("Memo1");
+    const int wider = size.width() - 675;
+    const int higher = size.height() - 515;
+    // The margins and the gaps stay; the "Operation" box stays top right, as it was.
+    QCOMPARE(tree.topLeft(), QPoint(8, 8));
+    QCOMPARE(group, QRect(415 + wider, 8, 250, 105));
+    QCOMPARE(log.top(), 119);
+    QCOMPARE(log.left(), tree.right() + 1 + 6);
+    QCOMPARE(log.right(), size.width() - 1 - 10);
+    QCOMPARE(tree.height(), 497 + higher);
+    QCOMPARE(log.height(), 386 + higher);
+    // The extra width is shared as the form shares it: the log gets its part too.
+    QCOMPARE(tree.width(), 401 * (657 + wider) / 657);
+    QVERIFY(wider == 0 || log.width() > 250);
+
+    // Back at the form's size, everything is where the form put it.
+    w.form.resize(675, 515);
+    QCOMPARE(place("TreeView1"), QRect(8, 8, 401, 497));
+    QCOMPARE(place("GroupBox2"), QRect(415, 8, 250, 105));
+    QCOMPARE(place("Memo1"), QRect(415, 119, 250, 386));
+}
+
+// Run also with a scale factor at which the form is larger than the screen.
+void MainWindowTest::fitsTheScreen()
+{
+    Window w;
+    w.Show();
+    const QRect available = w.form.screen()->availableGeometry();
+    const QSize frame = w.form.frameGeometry().size() - w.form.size();
+    const QSize form = QSize(675, 515).boundedTo(available.size() - frame);
+    QCOMPARE(w.form.minimumSize(), form);
+    QCOMPARE(w.form.size(), form);
+    QVERIFY2(available.contains(w.form.frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                        .arg(w.form.frameGeometry().x())
+                                                                        .arg(w.form.frameGeometry().y())
+                                                                        .arg(w.form.width())
+                                                                        .arg(w.form.height())));
+    // The controls still fit in it, the log under the "Operation" box.
+    for (const char* name : {"TreeView1", "GroupBox2", "Memo1"}) {
+        const QRect place = w.form.findChild<QWidget*>(QLatin1String(name))->geometry();
+        QVERIFY2(w.form.rect().contains(place), name);
+    }
+    // And it grows from there.
+    w.form.resize(form + QSize(50, 50));
+    QCOMPARE(w.form.size(), form + QSize(50, 50));
 }
 
 void MainWindowTest::tabsInLayoutOrder()
