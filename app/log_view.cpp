@@ -2,6 +2,7 @@
 
 #include "app/core_text.h"
 #include "app/log_find_bar.h"
+#include "app/palette_colours.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -61,7 +62,8 @@ protected:
         option->state &= ~QStyle::State_HasFocus;
         if (index.data(LogModel::kLinkRole).toBool()) {
             option->font.setUnderline(true);
-            option->palette.setColor(QPalette::Text, option->palette.color(QPalette::Link));
+            // A desktop's link colour may be faint on the pane's background.
+            option->palette.setColor(QPalette::Text, ReadableLink(option->palette));
         }
     }
 

@@ -1,5 +1,6 @@
 #include "app/log_find_bar.h"
 #include "app/log_view.h"
+#include "tests/app/app_fixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QAccessible>
@@ -8,6 +9,7 @@
 #include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -116,6 +118,7 @@ private slots:
     void longLinesScrollSidewaysAndShowWholeOnHover();
     void screenReadersAreToldTheLinesInView();
     void linkLinesOpenOnClickEnterAndMenu();
+    void linksAreReadableOnLightAndDark();
     void modelAddsRowsAsItShould();
     void findSelectsMatchingLinesRoundAndRound();
     void foundLineIsScrolledIntoView();
@@ -279,6 +282,33 @@ void LogViewTest::screenReadersAreToldTheLinesInView()
         QVERIFY2(cell != nullptr, qPrintable(QString::number(row)));
         QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("line %1").arg(row));
         QVERIFY(!cell->state().invisible);
+    }
+}
+
+void LogViewTest::linksAreReadableOnLightAndDark()
+{
+    const QPalette before = QGuiApplication::palette();
+    const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
+    // Link colours a desktop may well have that would be too faint on the pane as they are.
+    QPalette light = before;
+    light.setColor(QPalette::Link, QColor(0x66, 0xaa, 0xff));
+    for (const QPalette& palette : {light, testing::DarkPalette(QColor(0, 0, 0xff))}) {
+        QApplication::setPalette(palette);
+        Pane pane(Numbered(2));
+        pane.view.AppendLink("Copy done: 1 copied", QStringLiteral("Show it…"), [] {});
+        pane.view.clearSelection();
+        pane.view.setCurrentIndex(pane.view.model()->index(0, 0));
+        const QImage image = pane.view.viewport()->grab().toImage();
+        const QColor base = pane.view.palette().color(QPalette::Base);
+        const QRect row = pane.view.visualRect(pane.view.model()->index(2, 0)).intersected(image.rect());
+        // The strongest pixel of the line: its underline and the cores of its letters.
+        double strongest = 1;
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            for (int x = row.left(); x <= row.right(); ++x)
+                strongest = std::max(strongest, testing::ContrastRatio(image.pixelColor(x, y), base));
+        QVERIFY2(strongest >= 4.5, qPrintable(QStringLiteral("%1 on %2: %3")
+                                                  .arg(palette.color(QPalette::Link).name(), base.name())
+                                                  .arg(strongest)));
     }
 }
 
