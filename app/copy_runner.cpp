@@ -4,6 +4,7 @@
 #include "app/core_text.h"
 #include "app/dialogs.h"
 #include "copy/copy_plan.h"
+#include "copy/copy_steps.h"
 #include "reader/error.h"
 
 #include <QProgressDialog>
@@ -42,7 +43,7 @@ CopySummary WindowCopy::Run()
 
     CopyNews news;
     std::atomic<int> stop{0};
-    std::vector<PlannedCopy> notCopied;
+    NotCopiedFiles notCopied(chosenFolder, ProjectFolderLength(tree));
     CopyOptions options;
     options.stop = &stop;
     options.reason = [&](std::string_view file, std::string_view reason) {
@@ -50,7 +51,7 @@ CopySummary WindowCopy::Run()
         news.lines.Append("    " + std::string(file) + ": " + std::string(reason));
     };
     // On the copying thread, read only once it is over.
-    options.notCopied = [&](const PlannedCopy& file) { notCopied.push_back(file); };
+    options.notCopied = [&](const PlannedCopy& file) { notCopied.Add(file); };
     options.progress = [&](const CopyProgress& progress) {
         {
             std::lock_guard lock(news.mutex);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "copy/copy_checked.h"
+#include "copy/not_copied_files.h"
 #include "reader/log_lines.h"
 #include "tree/component_tree.h"
 
@@ -31,7 +32,7 @@ struct WindowCopy {
     std::function<void(const LogLines& lines)> appendLog;
     // Receives the summary line that ends a copy of anything, on the window's thread, with
     // the files the copy did not copy, failed or refused, in the walk's order.
-    std::function<void(const std::string& line, std::vector<PlannedCopy> notCopied)> appendSummary;
+    std::function<void(const std::string& line, NotCopiedFiles notCopied)> appendSummary;
     // For tests: called on the copying thread as each file starts and as a large one goes.
     std::function<void(const CopyProgress&)> onCopyingThread;
 

@@ -312,16 +312,16 @@ void TForm1::PreviewCopy()
 
 void TForm1::CopyInto(const std::string& chosen)
 {
-    const auto appendSummary = [this](const std::string& line, std::vector<PlannedCopy> notCopied) {
+    const auto appendSummary = [this](const std::string& line, NotCopiedFiles notCopied) {
         // Scrolled up to read, the user still sees how the copy ended.
         const auto showSummary = qScopeGuard([this] { ui_->Memo1->ShowLastLine(); });
-        if (notCopied.empty())
+        if (notCopied.Empty())
             return AppendLog(line);
         // The summary line opens the list of the files not copied, so that nobody has to
         // look for them among the log's lines.
-        auto files = std::make_shared<std::vector<PlannedCopy>>(std::move(notCopied));
+        auto files = std::make_shared<NotCopiedFiles>(std::move(notCopied));
         ui_->Memo1->AppendLink(line, QStringLiteral("Show files not copied…"), [this, line, files] {
-            ShowFilesNotCopied(dialogs_, *this, FromCore(line), *files);
+            ShowFilesNotCopied(dialogs_, *this, FromCore(line), files->Files());
         });
     };
     WindowCopy copy{*this,

@@ -6,7 +6,8 @@
 //                   nothing from the open
 // The open's time runs from the press of "Open a VEB File" until the window has painted
 // the tree; the marks' time from the same press until the last mark is shown. Also the
-// nodes marked, the marks' memory, and the batches the window took them in.
+// nodes marked, the marks' memory, and the batches the window took them in; and the time
+// of a look again, as a copy or a preview starts one, with the marks shown meanwhile.
 // bench/gui/missing_marks.sh runs it on a generated project and on a real source tree.
 // Usage: marks_bench PROJECT [RUNS]
 #include "app/component_model.h"
@@ -35,6 +36,7 @@ struct Run {
     size_t batches = 0;
     size_t memory = 0;
     size_t nodes = 0;
+    double againMs = 0; // a look again, as before a copy, from its start to its end
 };
 
 Run OpenOnce(const QString& project, bool look)
@@ -72,6 +74,13 @@ Run OpenOnce(const QString& project, bool look)
         run.marked += form.Marks().Marks().Marked(node);
     run.batches = static_cast<size_t>(batches.count());
     run.memory = form.Marks().Marks().MemoryUsed();
+    if (look) {
+        timer.restart();
+        form.Marks().LookAgain();
+        while (!form.Marks().Done())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        run.againMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    }
     return run;
 }
 
@@ -95,12 +104,13 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "usage: marks_bench PROJECT [RUNS]\n");
         return 2;
     }
-    std::vector<double> openWith, openWithout, marks;
+    std::vector<double> openWith, openWithout, marks, again;
     Run last;
     for (int i = 0; i < runs; ++i) {
         last = OpenOnce(args[1], true);
         openWith.push_back(last.openMs);
         marks.push_back(last.marksMs);
+        again.push_back(last.againMs);
         openWithout.push_back(OpenOnce(args[1], false).openMs);
     }
     std::printf("nodes\t%zu\n", last.nodes);
@@ -108,6 +118,7 @@ int main(int argc, char* argv[])
     std::printf("open, with the look (median)\t%.0f ms\n", Median(openWith));
     std::printf("open, look held off (median)\t%.0f ms\n", Median(openWithout));
     std::printf("open to the last mark (median)\t%.0f ms\n", Median(marks));
+    std::printf("look again, as before a copy (median)\t%.0f ms\n", Median(again));
     std::printf("dataChanged signals for the marks\t%zu\n", last.batches);
     std::printf("marks' memory\t%zu bytes\n", last.memory);
     return 0;
