@@ -24,10 +24,14 @@ FormLayout::Places FormLayout::PlacesFor(QSize size) const
     const int rightMargin = formSize_.width() - form.log.left() - form.log.width();
     const int bottomMargin = formSize_.height() - form.log.top() - form.log.height();
     const int gap = form.log.left() - form.tree.left() - form.tree.width();
-    // The width between the margins, which the tree and the log share as the form does.
+    // The width between the margins: narrower than the form's, the tree and the log share
+    // it as the form does; wider, the log takes two thirds of what was added, as its
+    // lines of two paths each are the longer.
     const int between = formSize_.width() - form.tree.left() - rightMargin;
     const int width = std::max(size.width() - form.tree.left() - rightMargin, gap + 2);
-    const int treeWidth = std::max(1, static_cast<int>(static_cast<qint64>(form.tree.width()) * width / between));
+    const int treeWidth =
+        width >= between ? form.tree.width() + (width - between) / 3
+                         : std::max(1, static_cast<int>(static_cast<qint64>(form.tree.width()) * width / between));
     const int grown = size.height() - formSize_.height();
 
     Places places;

@@ -242,9 +242,9 @@ void MainWindowTest::treeAndLogGrowWithTheWindow()
     QCOMPARE(log.right(), size.width() - 1 - 10);
     QCOMPARE(tree.height(), 497 + higher);
     QCOMPARE(log.height(), 386 + higher);
-    // The extra width is shared as the form shares it: the log gets its part too.
-    QCOMPARE(tree.width(), 401 * (657 + wider) / 657);
-    QVERIFY(wider == 0 || log.width() > 250);
+    // The log, whose lines hold two paths each, gets two thirds of the extra width.
+    QCOMPARE(tree.width(), 401 + wider / 3);
+    QCOMPARE(log.width(), 250 + wider - wider / 3);
 
     // Back at the form's size, everything is where the form put it.
     w.form.resize(675, 515);
