@@ -7,6 +7,7 @@
 #include "copy/copy_plan.h"
 #include "copy/copy_steps.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -96,6 +97,21 @@ CopyOutcomeDialog::CopyOutcomeDialog(const std::string& chosenFolder, CopyPrevie
     auto* bytes = new QLabel(QStringLiteral("Bytes to write: ") + BytesText(preview.counts.bytesToWrite), this);
     bytes->setObjectName(QStringLiteral("bytesToWrite"));
     layout->addWidget(bytes);
+    // A target edited since the last copy is the user's work; Copy would put the old
+    // text back unless told to keep it.
+    const auto newer = static_cast<size_t>(
+        std::count_if(preview.files.begin(), preview.files.end(), [](const PlannedCopy& file) {
+            return file.action == PlannedAction::Overwrite && file.reason == kTargetNewer && !file.targetMetBefore;
+        }));
+    if (newer > 0) {
+        keepNewer_ = new QCheckBox(
+            newer == 1 ? QStringLiteral("&Keep the 1 target that is newer than its source")
+                       : QStringLiteral("&Keep the %1 targets that are newer than their sources")
+                             .arg(QLocale().toString(static_cast<qulonglong>(newer))),
+            this);
+        keepNewer_->setObjectName(QStringLiteral("keepNewer"));
+        layout->addWidget(keepNewer_);
+    }
     AddList(QStringLiteral("Files that would not be copied, or would overwrite a file:"), std::move(preview.files));
     AddButtons(true);
     // Nothing can be written there; Copy would only say so.
@@ -151,11 +167,14 @@ void CopyOutcomeDialog::AddButtons(bool withCopy)
     list_->setFocus();
 }
 
-bool ShowCopyPreview(Dialogs& dialogs, QWidget& parent, const std::string& chosenFolder, CopyPreview preview)
+bool CopyOutcomeDialog::KeepNewerTargets() const { return keepNewer_ != nullptr && keepNewer_->isChecked(); }
+
+PreviewChoice ShowCopyPreview(Dialogs& dialogs, QWidget& parent, const std::string& chosenFolder,
+                              CopyPreview preview)
 {
     CopyOutcomeDialog dialog(chosenFolder, std::move(preview), &parent);
     dialogs.ShowModal(dialog);
-    return dialog.result() == QDialog::Accepted;
+    return {dialog.result() == QDialog::Accepted, dialog.KeepNewerTargets()};
 }
 
 void ShowFilesNotCopied(Dialogs& dialogs, QWidget& parent, const QString& summary,

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+class QCheckBox;
 class QPushButton;
 
 namespace tarnwick {
@@ -27,6 +28,9 @@ public:
 
     // Copy, in a preview; null after a copy.
     QPushButton* CopyButton() const { return copy_; }
+    // In a preview that found targets newer than their sources: whether the user chose to
+    // keep them. False otherwise.
+    bool KeepNewerTargets() const;
     const CopyOutcomeList& List() const { return *list_; }
 
 private:
@@ -35,10 +39,18 @@ private:
 
     CopyOutcomeList* list_ = nullptr;
     QPushButton* copy_ = nullptr;
+    QCheckBox* keepNewer_ = nullptr;
 };
 
-// Shows the preview of a copy below chosenFolder modally; whether the user chose Copy.
-bool ShowCopyPreview(Dialogs& dialogs, QWidget& parent, const std::string& chosenFolder, CopyPreview preview);
+// What the user chose in a preview.
+struct PreviewChoice {
+    bool copy = false;             // Copy, not Close
+    bool keepNewerTargets = false; // leave targets newer than their sources as they are
+};
+
+// Shows the preview of a copy below chosenFolder modally.
+PreviewChoice ShowCopyPreview(Dialogs& dialogs, QWidget& parent, const std::string& chosenFolder,
+                              CopyPreview preview);
 
 // Shows the files a copy did not copy modally, under its summary line.
 void ShowFilesNotCopied(Dialogs& dialogs, QWidget& parent, const QString& summary,

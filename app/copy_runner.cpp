@@ -46,6 +46,7 @@ CopySummary WindowCopy::Run()
     NotCopiedFiles notCopied(chosenFolder, ProjectFolderLength(tree));
     CopyOptions options;
     options.stop = &stop;
+    options.keepNewerTargets = keepNewerTargets;
     options.reason = [&](std::string_view file, std::string_view reason) {
         std::lock_guard lock(news.mutex);
         news.lines.Append("    " + std::string(file) + ": " + std::string(reason));

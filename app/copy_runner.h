@@ -35,6 +35,8 @@ struct WindowCopy {
     std::function<void(const std::string& line, NotCopiedFiles notCopied)> appendSummary;
     // For tests: called on the copying thread as each file starts and as a large one goes.
     std::function<void(const CopyProgress&)> onCopyingThread;
+    // Leave targets newer than their sources as they are.
+    bool keepNewerTargets = false;
 
     // Returns when the copy has ended, cancelled or not. Throws Error, having copied
     // nothing, when nothing can be written below chosenFolder (as the dry run tells).

@@ -303,14 +303,17 @@ void TForm1::PreviewCopy()
             const CopyingNow copying(*this);
             preview = WindowPreview{*this, dialogs_, tree_, chosen, copyHookForTests_}.Run();
         }
-        if (!preview || !ShowCopyPreview(dialogs_, *this, chosen, std::move(*preview)))
+        if (!preview)
             return;
-        CopyInto(chosen);
+        const PreviewChoice choice = ShowCopyPreview(dialogs_, *this, chosen, std::move(*preview));
+        if (!choice.copy)
+            return;
+        CopyInto(chosen, choice.keepNewerTargets);
         setWindowTitle(FromCore(DestinationText(chosen)));
     });
 }
 
-void TForm1::CopyInto(const std::string& chosen)
+void TForm1::CopyInto(const std::string& chosen, bool keepNewerTargets)
 {
     const auto appendSummary = [this](const std::string& line, NotCopiedFiles notCopied) {
         // Scrolled up to read, the user still sees how the copy ended.
@@ -330,7 +333,8 @@ void TForm1::CopyInto(const std::string& chosen)
                     chosen,
                     [this](const LogLines& lines) { ui_->Memo1->AppendLines(lines); },
                     appendSummary,
-                    copyHookForTests_};
+                    copyHookForTests_,
+                    keepNewerTargets};
     try {
         const CopyingNow copying(*this);
         copy.Run();

@@ -9,6 +9,7 @@
 #include "tests/app/app_fixture.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
@@ -132,6 +133,8 @@ private slots:
     void cancelledPreviewShowsNothing();
     void unwritableDestinationLeadsThePreviewAndIsLogged();
     void failedRowsNameTheirSide();
+    void newerTargetIsFlaggedAndKeptOnRequest_data();
+    void newerTargetIsFlaggedAndKeptOnRequest();
     void enterPressesTheFocusedButton_data();
     void enterPressesTheFocusedButton();
     void listFiltersByOutcomeAndTextAndCopiesWhatItShows();
@@ -348,6 +351,51 @@ void WindowPreviewTest::failedRowsNameTheirSide()
     QCOMPARE(reasons.keys(), (QStringList{"timer.c", "widget.h"}));
     QVERIFY2(reasons["widget.h"].startsWith(QStringLiteral("source: ")), qPrintable(reasons["widget.h"]));
     QVERIFY2(reasons["timer.c"].startsWith(QStringLiteral("target: ")), qPrintable(reasons["timer.c"]));
+}
+
+void WindowPreviewTest::newerTargetIsFlaggedAndKeptOnRequest_data()
+{
+    QTest::addColumn<bool>("keep");
+    QTest::newRow("overwritten, as a copy does") << false;
+    QTest::newRow("kept, as asked") << true;
+}
+
+void WindowPreviewTest::newerTargetIsFlaggedAndKeptOnRequest()
+{
+    QFETCH(bool, keep);
+    QTemporaryDir folder;
+    QTemporaryDir destination;
+    Window w(testing::WriteDemoProject(folder.path()));
+    w.dialogs.folders.push_back(destination.path());
+    w.form.Button2Click();
+    // widget.c edited in the export since: longer, and a minute newer than its source.
+    const QString edited = destination.path() + "/Core/Widget/widget.c";
+    testing::WriteFile(edited, "/* tuned on the bench */\n");
+    QFile file(edited);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QFileInfo(folder.path() + "/Core/Widget/widget.c").lastModified().addSecs(60),
+                             QFileDevice::FileModificationTime));
+    file.close();
+
+    QString reason;
+    bool offered = false;
+    const Window::Shown shown = w.Preview(destination.path(), true, [&](QDialog& dialog) {
+        const QAbstractItemModel* list = dialog.findChild<QTreeView*>()->model();
+        for (int row = 0; row < list->rowCount(); ++row)
+            if (list->index(row, 1).data().toString().endsWith(QStringLiteral("widget.c")))
+                reason = list->index(row, 0).data().toString() + ": " + list->index(row, 3).data().toString();
+        if (auto* box = dialog.findChild<QCheckBox*>(QStringLiteral("keepNewer"))) {
+            offered = !box->isChecked(); // off unless asked
+            box->setChecked(keep);
+        }
+    });
+    QVERIFY(shown.shown);
+    QCOMPARE(reason, QStringLiteral("overwrite: the target is newer than its source"));
+    QVERIFY(offered);
+    QFile copied(edited);
+    QVERIFY(copied.open(QIODevice::ReadOnly));
+    QCOMPARE(copied.readAll() == "/* tuned on the bench */\n", keep);
+    QCOMPARE(w.form.LogText().contains(QStringLiteral("Kept ")), keep);
 }
 
 void WindowPreviewTest::enterPressesTheFocusedButton_data()
