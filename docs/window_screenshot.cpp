@@ -4,13 +4,14 @@
 //            branches folded: each branch above a missing file carries the warning mark
 //   resized  the window made larger, the project checked and copied into a folder that
 //            held an edited file: the log's lines read whole, to the summary
-// Usage: window_screenshot marks|resized OUTPUT.png   (run under xvfb-run for a desktop's
-// fonts; QT_SCALE_FACTOR and a dark palette are taken as the desktop gives them)
+// Usage: window_screenshot marks|resized OUTPUT.png [dark]   (run under xvfb-run for a
+// desktop's fonts; QT_SCALE_FACTOR scales it; "dark" paints it in a dark palette)
 #include "app/missing_marks.h"
 #include "app/testing/answering_dialogs.h"
 #include "app/unit1.h"
 
 #include <QApplication>
+#include <QPalette>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -37,6 +38,21 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Tarnwick"));
     const QString mode = QCoreApplication::arguments().value(1);
     const QString output = QCoreApplication::arguments().value(2);
+    if (QCoreApplication::arguments().value(3) == "dark") {
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+        dark.setColor(QPalette::WindowText, QColor(0xe0, 0xe0, 0xe0));
+        dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+        dark.setColor(QPalette::AlternateBase, QColor(0x2b, 0x2b, 0x2b));
+        dark.setColor(QPalette::Text, QColor(0xe0, 0xe0, 0xe0));
+        dark.setColor(QPalette::PlaceholderText, QColor(0xe0, 0xe0, 0xe0, 0x80));
+        dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+        dark.setColor(QPalette::ButtonText, QColor(0xe0, 0xe0, 0xe0));
+        dark.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
+        dark.setColor(QPalette::HighlightedText, Qt::white);
+        dark.setColor(QPalette::Link, QColor(0x2a, 0x5a, 0xaa)); // a link colour too dark to read as it is
+        QApplication::setPalette(dark);
+    }
     if ((mode != "marks" && mode != "resized") || output.isEmpty()) {
         std::fprintf(stderr, "usage: window_screenshot marks|resized OUTPUT.png\n");
         return 2;
@@ -70,7 +86,7 @@ int main(int argc, char* argv[])
         view->expand(model.index(0, 0));
         view->setCurrentIndex(model.index(0, 0));
     } else {
-        form.resize(form.width() * 3 / 2, form.height() * 5 / 4);
+        form.resize(form.width() * 2, form.height() * 5 / 4);
         form.Button1Click();
         WaitForMarks(form);
         form.TreeView1Click(model.index(0, 0));
