@@ -172,9 +172,18 @@ bool CopyJudge::OpenedOutside(FileHandle file, const std::string& path)
     // only a hint, as links on its way may change meanwhile. The opened file lies inside
     // when the project folder leads to it by that path without following any link.
     const std::string hint = RealPath(path);
-    if (hint.size() <= projectReal_.size() || !RealPathInside(hint, projectReal_))
-        return true;
-    const std::string relative = hint.substr(projectReal_.size() + (projectReal_.back() == kPathSeparator ? 0 : 1));
+    std::string relative;
+    if (!hint.empty()) {
+        if (hint.size() <= projectReal_.size() || !RealPathInside(hint, projectReal_))
+            return true;
+        relative = hint.substr(projectReal_.size() + (projectReal_.back() == kPathSeparator ? 0 : 1));
+    } else {
+        // Some systems cannot tell the real path of a long one at all (Wine past 260
+        // characters): the way the project names it is then the one walked.
+        if (path.size() <= projectFolderLength_)
+            return true;
+        relative = path.substr(projectFolderLength_);
+    }
     const DestinationRoot::Folder folder = projectRoot_.Open(ExtractFilePath(relative), false);
     FileStatus opened{};
     FileIdentity found{};

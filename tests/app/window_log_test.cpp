@@ -177,7 +177,7 @@ void WindowLogTest::failedSaveIsOneErrorAndLeavesNoFile()
     w.dialogs.logFiles.push_back(path);
     w.form.SaveLog();
     QCOMPARE(w.dialogs.errors.size(), 1);
-    QVERIFY2(w.dialogs.errors.front().startsWith("Cannot write file \"" + path + "\""),
+    QVERIFY2(w.dialogs.errors.front().startsWith("Cannot write file \"" + QDir::toNativeSeparators(path) + "\""),
              qPrintable(w.dialogs.errors.front()));
     QVERIFY(QFileInfo(path + "/inside").isDir());
     QCOMPARE(QDir(w.folder.path()).entryList({"taken*"}, QDir::AllEntries | QDir::NoDotAndDotDot),

@@ -280,12 +280,13 @@ void WindowPreviewTest::summaryLineListsExactlyTheFilesNotCopied()
 
     // A click on the line opens the same list; on the line above, nothing.
     LogView& log = w.Log();
-    log.verticalScrollBar()->setValue(log.verticalScrollBar()->maximum());
-    const int row = log.fontMetrics().lineSpacing();
-    const int last = static_cast<int>(log.Lines().Size() - 1 - static_cast<size_t>(log.verticalScrollBar()->value()));
+    log.scrollToBottom();
+    const int last = log.model()->rowCount() - 1;
+    // Where the view puts the line, whatever the style scrolls by.
     const auto clickAt = [&](int line) {
+        const QRect rect = log.visualRect(log.model()->index(line, 0));
         return w.ListOpenedBy(
-            [&] { QTest::mouseClick(log.viewport(), Qt::LeftButton, {}, QPoint(20, line * row + row / 2)); });
+            [&] { QTest::mouseClick(log.viewport(), Qt::LeftButton, {}, QPoint(20, rect.center().y())); });
     };
     const auto clicked = clickAt(last);
     QVERIFY(clicked);
