@@ -102,6 +102,15 @@ int RenameNoReplace(int folderFd, const std::string& from, const std::string& to
     return ::renameat(folderFd, from.c_str(), folderFd, to.c_str()) == 0 ? 0 : errno;
 }
 
+// Locks a file this run is writing, so that a run beside us leaves it be; false where
+// the file system keeps no locks.
+bool LockAsOurs(int fd)
+{
+    if (ForcedFileSystemFallbacks().noLocks)
+        return false;
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
+
 } // namespace
 
 PendingFile::PendingFile(FolderHandle folderFd, mode_t mode, int& error) : folderFd_(folderFd)
@@ -126,9 +135,10 @@ PendingFile::PendingFile(FolderHandle folderFd, mode_t mode, int& error) : folde
             temporaryName_ = std::move(name);
             // Marks the file as in use and as ours, for RemoveStaleTemporaries of a run
             // beside us or of a later one; locked first, as a run beside us takes a file
-            // that is marked and not locked for one whose writer is gone.
-            ::flock(fd_.get(), LOCK_EX | LOCK_NB);
-            Mark(fd_.get());
+            // that is marked and not locked for one whose writer is gone. Unlocked, it
+            // stays unmarked, and no run ever takes it.
+            if (LockAsOurs(fd_.get()))
+                Mark(fd_.get());
             return;
         }
         if (errno != EEXIST)
@@ -180,8 +190,7 @@ int PendingFile::PublishUnnamed(const std::string& name, bool replace)
     // A rename is the only way to replace whole: the file gets a temporary name first,
     // marked and locked so that a run beside us leaves it alone until the rename, and a
     // later run can clear it should we be killed in between.
-    ::flock(fd_.get(), LOCK_EX | LOCK_NB);
-    const bool marked = Mark(fd_.get());
+    const bool marked = LockAsOurs(fd_.get()) && Mark(fd_.get());
     int error = EEXIST;
     for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
         temporaryName_ = TemporaryName();

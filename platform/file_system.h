@@ -165,6 +165,7 @@ struct FileSystemFallbacks {
     bool noUnnamedFiles = false;   // files written under a temporary name
     bool noLinkOrExchange = false; // no renameat2 and no hard links, as on FAT and exFAT
     bool noOpenFilePaths = false;  // no /proc: an open file's real path cannot be asked
+    bool noLocks = false;          // no file locks, as on some network file systems
 };
 void ForceFileSystemFallbacks(const FileSystemFallbacks& fallbacks);
 const FileSystemFallbacks& ForcedFileSystemFallbacks();

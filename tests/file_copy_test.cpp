@@ -342,25 +342,32 @@ TEST_F(FileCopyTest, ClearingBesideUsNeverTakesAFileBeingNamed)
         GTEST_SKIP() << "the temporary folder's file system keeps no user attributes, so nothing is ever cleared";
     fs::remove(Target("probe"));
     const FileSystemFallbacks saved = ForcedFileSystemFallbacks();
-    ForceFileSystemFallbacks({false, true, false});
-    std::atomic<bool> done{false};
-    std::thread clearing([&] {
-        while (!done)
-            RemoveStaleTemporaries(out.get(), KeepNone);
-    });
-    std::string failure;
-    for (int i = 0; i < 1000 && failure.empty(); ++i) {
-        const std::string content = std::to_string(i);
-        folder.Write("src/f.c", content);
-        const FileCopyResult result = Copy("f.c");
-        if (result.status != FileCopyStatus::Copied || test::ReadText(Target()) != content)
-            failure = "copy " + content + ": " + result.reason;
+    // Also where files cannot be locked: a file not locked as ours must not look like one
+    // whose writer is gone.
+    FileSystemFallbacks noLocks;
+    noLocks.noUnnamedFiles = true;
+    noLocks.noLocks = true;
+    for (const FileSystemFallbacks& forced : {FileSystemFallbacks{false, true, false}, noLocks}) {
+        ForceFileSystemFallbacks(forced);
+        std::atomic<bool> done{false};
+        std::thread clearing([&] {
+            while (!done)
+                RemoveStaleTemporaries(out.get(), KeepNone);
+        });
+        std::string failure;
+        for (int i = 0; i < 1000 && failure.empty(); ++i) {
+            const std::string content = std::to_string(i);
+            folder.Write("src/f.c", content);
+            const FileCopyResult result = Copy("f.c");
+            if (result.status != FileCopyStatus::Copied || test::ReadText(Target()) != content)
+                failure = "copy " + content + ": " + result.reason;
+        }
+        done = true;
+        clearing.join();
+        EXPECT_EQ(failure, "") << "locks: " << !forced.noLocks;
+        EXPECT_EQ(OutNames(), std::vector<std::string>{"f.c"});
     }
-    done = true;
-    clearing.join();
     ForceFileSystemFallbacks(saved);
-    EXPECT_EQ(failure, "");
-    EXPECT_EQ(OutNames(), std::vector<std::string>{"f.c"});
 }
 
 // The named way, taken where the file system makes no unnamed files, and the way round
