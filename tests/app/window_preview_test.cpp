@@ -181,10 +181,13 @@ void WindowPreviewTest::previewAndCopyAgree()
     OutcomeCounts previewed;
     for (size_t action = 0; action < kPlannedActions; ++action)
         previewed.files[action] = static_cast<size_t>(count(ActionName(static_cast<PlannedAction>(action))));
-    QVERIFY2(lines.last().endsWith(QStringLiteral(": ") + QString::fromStdString(OutcomeCountsText(previewed))),
-             qPrintable(lines.last()));
+    // The copy may have changed what the marks find, whose line then follows the summary.
+    const qsizetype summary = lines.lastIndexOf(QRegularExpression(QStringLiteral("^Copy done")));
+    QVERIFY2(summary >= 0 && lines.size() - summary <= 2, qPrintable(lines.join('\n')));
+    QVERIFY2(lines[summary].endsWith(QStringLiteral(": ") + QString::fromStdString(OutcomeCountsText(previewed))),
+             qPrintable(lines[summary]));
     const std::optional<std::vector<PlannedCopy>> notCopied =
-        w.ListOpenedBy([&] { w.Log().OpenLink(w.Log().Lines().Size() - 1); });
+        w.ListOpenedBy([&] { w.Log().OpenLink(static_cast<size_t>(before + summary)); });
     if (notToCopy.empty()) {
         QVERIFY(!notCopied);
     } else {
@@ -205,10 +208,11 @@ void WindowPreviewTest::copyButtonCopiesAsCopyToDoes()
 
     qsizetype before = w.LogLines().size();
     QVERIFY(w.Preview(destination.path(), true).shown);
-    // The file gone since the open is told once, before the copy's lines.
+    // The file gone since the open is told once, by the marks' look that the preview
+    // started: before the copy's lines or after them, as that look ends.
     QTRY_VERIFY(w.form.Marks().Done());
     QStringList fromPreview = w.LogLines().mid(before);
-    QCOMPARE(fromPreview.takeFirst(), QStringLiteral("1 source missing"));
+    QCOMPARE(fromPreview.removeAll(QStringLiteral("1 source missing")), 1);
     const QString captionFromPreview = w.form.windowTitle();
 
     QVERIFY(QDir(destination.path()).removeRecursively() && QDir().mkpath(destination.path()));
