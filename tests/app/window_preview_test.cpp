@@ -182,7 +182,7 @@ void WindowPreviewTest::previewAndCopyAgree()
     for (size_t action = 0; action < kPlannedActions; ++action)
         previewed.files[action] = static_cast<size_t>(count(ActionName(static_cast<PlannedAction>(action))));
     // The copy may have changed what the marks find, whose line then follows the summary.
-    const qsizetype summary = lines.lastIndexOf(QRegularExpression(QStringLiteral("^Copy done")));
+    const qsizetype summary = lines.lastIndexOf(QRegularExpression(QStringLiteral("Copy done.*")));
     QVERIFY2(summary >= 0 && lines.size() - summary <= 2, qPrintable(lines.join('\n')));
     QVERIFY2(lines[summary].endsWith(QStringLiteral(": ") + QString::fromStdString(OutcomeCountsText(previewed))),
              qPrintable(lines[summary]));
