@@ -85,6 +85,14 @@ std::optional<SourceVerdict> VerdictOnSource(const CopyStep& step, const FoundSo
     return VerdictOnFoundSource(found);
 }
 
+std::optional<SourceVerdict> VerdictOnOpening(const std::string& source)
+{
+    UniqueFile input;
+    if (const int error = OpenForReading(source, input); error != 0)
+        return SourceVerdict{PlannedAction::Failed, ErrorText(error)};
+    return std::nullopt;
+}
+
 std::optional<SourceVerdict> VerdictOnFoundSource(const FoundSource& found)
 {
     if (found.error != 0)

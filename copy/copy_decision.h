@@ -54,6 +54,10 @@ std::optional<SourceVerdict> VerdictOnSource(const CopyStep& step, const FoundSo
 // Missing or Failed as above, nothing for a regular file.
 std::optional<SourceVerdict> VerdictOnFoundSource(const FoundSource& found);
 
+// Failed, with the system's reason, for a source the copy would find but not open for
+// reading, as it opens one before it writes the target; nothing when it opens.
+std::optional<SourceVerdict> VerdictOnOpening(const std::string& source);
+
 // Decides, for each checked node in turn, what copying it below the chosen folder does:
 // the one place that knows the order of the checks, for the copy and its dry run alike.
 // A dry run opens nothing for writing and makes no folder; it reads the source to know it

@@ -107,11 +107,8 @@ bool FindMissingSources(const ComponentTree& tree, const std::function<void(std:
             std::optional<SourceVerdict> judged = VerdictOnSource(source.found ? *source.found : walked, source);
             // The copy opens a source only once it knows the target is to be written, and a
             // file it may not open fails there.
-            if (!judged) {
-                UniqueFile input;
-                if (const int error = OpenForReading(source.found ? source.found->source : walked.source, input))
-                    judged = SourceVerdict{PlannedAction::Failed, ErrorText(error)};
-            }
+            if (!judged)
+                judged = VerdictOnOpening(source.found ? source.found->source : walked.source);
             if (judged && (judged->action == PlannedAction::Missing || judged->action == PlannedAction::Failed)) {
                 const auto known = std::find_if(verdicts.begin(), verdicts.end(), [&](const SourceVerdict& kept) {
                     return kept.action == judged->action && kept.reason == judged->reason;

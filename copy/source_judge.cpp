@@ -28,10 +28,9 @@ SourceJudge CopySourceJudge()
         }
         // The copy opens a source only once it knows the target is to be written, and a
         // file that it may not open fails there.
-        UniqueFile input;
-        if (const int error = OpenForReading(found.found ? found.found->source : source, input); error != 0) {
+        if (std::optional<SourceVerdict> opening = VerdictOnOpening(found.found ? found.found->source : source)) {
             judgement.verdict = SourceJudgement::Verdict::Unreadable;
-            judgement.reason = ErrorText(error);
+            judgement.reason = std::move(opening->reason);
         }
         return judgement;
     };
