@@ -68,7 +68,7 @@ QString BytesText(uint64_t bytes)
 
 } // namespace
 
-CopyOutcomeDialog::CopyOutcomeDialog(const std::string& chosenFolder, CopyPreview preview, QWidget* parent)
+CopyOutcomeDialog::CopyOutcomeDialog(const std::string& chosenFolder, DryRunSummary preview, QWidget* parent)
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Preview copy"));
@@ -170,7 +170,7 @@ void CopyOutcomeDialog::AddButtons(bool withCopy)
 bool CopyOutcomeDialog::KeepNewerTargets() const { return keepNewer_ != nullptr && keepNewer_->isChecked(); }
 
 PreviewChoice ShowCopyPreview(Dialogs& dialogs, QWidget& parent, const std::string& chosenFolder,
-                              CopyPreview preview)
+                              DryRunSummary preview)
 {
     CopyOutcomeDialog dialog(chosenFolder, std::move(preview), &parent);
     dialogs.ShowModal(dialog);

@@ -22,7 +22,7 @@ class CopyOutcomeDialog : public QDialog {
 
 public:
     // The preview of a copy below chosenFolder. Copy accepts the dialog, Close rejects it.
-    CopyOutcomeDialog(const std::string& chosenFolder, CopyPreview preview, QWidget* parent);
+    CopyOutcomeDialog(const std::string& chosenFolder, DryRunSummary preview, QWidget* parent);
     // The files a copy did not copy, under its summary line.
     CopyOutcomeDialog(const QString& summary, std::vector<PlannedCopy> notCopied, QWidget* parent);
 
@@ -50,7 +50,7 @@ struct PreviewChoice {
 
 // Shows the preview of a copy below chosenFolder modally.
 PreviewChoice ShowCopyPreview(Dialogs& dialogs, QWidget& parent, const std::string& chosenFolder,
-                              CopyPreview preview);
+                              DryRunSummary preview);
 
 // Shows the files a copy did not copy modally, under its summary line.
 void ShowFilesNotCopied(Dialogs& dialogs, QWidget& parent, const QString& summary,

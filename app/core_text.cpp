@@ -1,12 +1,12 @@
 #include "app/core_text.h"
 
-#include "reader/text_encoding.h"
+#include "platform/text_encoding.h"
 
 #include <QDir>
 #include <QFile>
 
 #ifdef _WIN32
-#include "platform/native_paths.h"
+#include "platform/file_system.h"
 #include "reader/error.h"
 #endif
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reader/log_lines.h"
+#include "app/log_lines.h"
 
 #include <QAbstractListModel>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/log_model.h"
-#include "reader/log_lines.h"
+#include "app/log_lines.h"
 
 #include <QListView>
 #include <QTimer>

@@ -3,8 +3,8 @@
 #include "app/background_run.h"
 #include "app/check_delegate.h"
 #include "app/copy_outcome_dialog.h"
-#include "app/copy_preview.h"
-#include "app/copy_runner.h"
+#include "app/background_dry_run.h"
+#include "app/background_copy.h"
 #include "app/core_text.h"
 #include "app/dialogs.h"
 #include "app/find_bar.h"
@@ -60,7 +60,7 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent)
 
     new TreeMenu(*ui_->TreeView1, {[this](const QModelIndex& index, bool checked) { SetBranchChecked(index, checked); },
                                    [this] { SaveSelection(); }, [this] { LoadSelection(); },
-                                   [this] { PreviewCopy(); }, [this](bool forward) { GoToMissing(forward); },
+                                   [this] { PreviewCopyClick(); }, [this](bool forward) { GoToMissing(forward); },
                                    [this] { UndoLoadSelection(); }});
     connect(missingMarks_.get(), &MissingMarks::Finished, this, &TForm1::LogFilesFound);
 
@@ -290,7 +290,7 @@ void TForm1::Button2Click()
     });
 }
 
-void TForm1::PreviewCopy()
+void TForm1::PreviewCopyClick()
 {
     missingMarks_->LookAgain();
     RunHandler([this] {
@@ -298,10 +298,10 @@ void TForm1::PreviewCopy()
         if (!folder)
             return;
         const std::string chosen = ToCore(*folder);
-        std::optional<CopyPreview> preview;
+        std::optional<DryRunSummary> preview;
         {
             const CopyingNow copying(*this);
-            preview = WindowPreview{*this, dialogs_, tree_, chosen, copyHookForTests_}.Run();
+            preview = BackgroundDryRun{*this, dialogs_, tree_, chosen, copyHookForTests_}.Run();
         }
         if (!preview)
             return;
@@ -327,7 +327,7 @@ void TForm1::CopyInto(const std::string& chosen, bool keepNewerTargets)
             ShowFilesNotCopied(dialogs_, *this, FromCore(line), files->Files());
         });
     };
-    WindowCopy copy{*this,
+    BackgroundCopy copy{*this,
                     dialogs_,
                     tree_,
                     chosen,

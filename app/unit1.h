@@ -72,7 +72,7 @@ public:
     void Button2Click();
     // Preview copy…: shows what a copy below a chosen folder would do, and copies there
     // as "Copy To ..." does when the user chooses Copy.
-    void PreviewCopy();
+    void PreviewCopyClick();
     // Makes the next node (or with false the one before) whose file is missing or cannot
     // be read the current one, opening the branches above it.
     void GoToMissing(bool forward);

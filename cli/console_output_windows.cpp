@@ -1,6 +1,6 @@
 #include "cli/console_output.h"
 
-#include "platform/native_paths.h"
+#include "platform/file_system.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
 #include "cli/json_text.h"
 
-#include "reader/text_encoding.h"
+#include "platform/text_encoding.h"
 
 namespace tarnwick {
 

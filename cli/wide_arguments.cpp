@@ -1,7 +1,7 @@
 #include "cli/wide_arguments.h"
 
 #include "cli/cli_arguments.h"
-#include "platform/native_paths.h"
+#include "platform/file_system.h"
 
 #include <windows.h>
 

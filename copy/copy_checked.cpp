@@ -1,8 +1,8 @@
 #include "copy/copy_checked.h"
 
 #include "copy/copy_decision.h"
-#include "copy/file_copy.h"
-#include "copy/pending_file.h"
+#include "platform/file_copy.h"
+#include "platform/pending_file.h"
 #include "reader/ascii_text.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "copy/copy_decision.h"
 
-#include "copy/file_copy.h"
+#include "platform/file_copy.h"
 #include "reader/ascii_text.h"
-#include "reader/windows_names.h"
+#include "platform/file_system.h"
 
 #include <filesystem>
 #include <vector>
@@ -75,13 +75,12 @@ std::optional<SourceVerdict> VerdictOnSource(const CopyStep& step, const FoundSo
 {
     if (!step.inside)
         return SourceVerdict{PlannedAction::Refused, "the target would lie outside the chosen folder"};
-#if defined(_WIN32)
     // Windows opens a device for such a name, below any folder; a file by that name can
     // be made only past its checks, and then no program of the user's can open it.
-    for (const std::string_view text : {std::string_view(step.relativeFolder), std::string_view(step.fileName)})
-        if (const std::string_view device = DeviceNameIn(text); !device.empty())
-            return SourceVerdict{PlannedAction::Refused, std::string(device) + " is a name Windows keeps for a device"};
-#endif
+    if (kWindowsNaming)
+        for (const std::string_view text : {std::string_view(step.relativeFolder), std::string_view(step.fileName)})
+            if (const std::string_view device = DeviceNameIn(text); !device.empty())
+                return SourceVerdict{PlannedAction::Refused, std::string(device) + " is a name Windows keeps for a device"};
     return VerdictOnFoundSource(found);
 }
 
@@ -174,7 +173,7 @@ bool CopyJudge::OpenedOutside(FileHandle file, const std::string& path)
 {
     if (projectReal_.empty())
         return false;
-    if (const std::string real = RealPathOf(file); !real.empty())
+    if (const std::string real = RealPathOfOpenFile(file); !real.empty())
         return !RealPathInside(real, projectReal_);
     // The system cannot tell where an open file lies (no /proc): the name's real path is
     // only a hint, as links on its way may change meanwhile. The opened file lies inside

@@ -82,9 +82,9 @@ std::string OutcomesText(const std::vector<PlannedCopy>& files, const std::vecto
     return text;
 }
 
-CopyPreview PreviewCopy(const ComponentTree& tree, const std::string& chosenFolder, const CopyOptions& options)
+DryRunSummary SummariseDryRun(const ComponentTree& tree, const std::string& chosenFolder, const CopyOptions& options)
 {
-    CopyPreview preview;
+    DryRunSummary preview;
     std::vector<PlannedCopy> plan = PlanCopy(tree, chosenFolder, options);
     preview.counts = CountOutcomes(plan);
     preview.files = FilesNeedingALook(std::move(plan));

@@ -48,7 +48,7 @@ std::vector<size_t> FilterOutcomes(const std::vector<PlannedCopy>& files, const 
 std::string OutcomesText(const std::vector<PlannedCopy>& files, const std::vector<size_t>& rows);
 
 // What a copy below a chosen folder would come to, as a user looks at it before copying.
-struct CopyPreview {
+struct DryRunSummary {
     OutcomeCounts counts;
     std::vector<PlannedCopy> files; // those that NeedsALook, in the walk's order
     std::string destinationProblem; // see DestinationProblem
@@ -56,6 +56,6 @@ struct CopyPreview {
 
 // The preview of copying the checked nodes' files below chosenFolder, from the dry run
 // (see PlanCopy, which options steer).
-CopyPreview PreviewCopy(const ComponentTree& tree, const std::string& chosenFolder, const CopyOptions& options = {});
+DryRunSummary SummariseDryRun(const ComponentTree& tree, const std::string& chosenFolder, const CopyOptions& options = {});
 
 } // namespace tarnwick

@@ -1,7 +1,7 @@
 #include "copy/copy_plan.h"
 
 #include "copy/copy_decision.h"
-#include "reader/windows_names.h"
+#include "platform/file_system.h"
 
 #include <filesystem>
 
@@ -62,14 +62,11 @@ std::vector<PlannedCopy> PlanCopy(const ComponentTree& tree, const std::string& 
 
 std::string DestinationDeviceProblem(const std::string& chosenFolder)
 {
-#if defined(_WIN32)
     // Windows opens a device for such a name, below any folder, and would take the
     // files for it.
-    if (const std::string_view device = DeviceNameIn(chosenFolder); !device.empty())
+    if (const std::string_view device = kWindowsNaming ? DeviceNameIn(chosenFolder) : std::string_view();
+        !device.empty())
         return chosenFolder + ": " + std::string(device) + " is a name Windows keeps for a device";
-#else
-    (void)chosenFolder;
-#endif
     return {};
 }
 

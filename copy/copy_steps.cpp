@@ -137,18 +137,18 @@ CopyStep MakeCopyStep(NodeId node, std::string source, const std::string& chosen
     const std::string_view rest = nodeFolder.size() > projectFolderLength
                                       ? std::string_view(nodeFolder).substr(projectFolderLength)
                                       : std::string_view();
-#if defined(_WIN32)
     // Windows reads the source "a." from the file "a": the target is named as the system
     // names the source, not literally, which would give a name that its own programs
     // cannot open, and another file than the one read.
-    const std::string named = SystemLevelNames(std::string(rest) + ExtractFileName(step.source));
-    const std::string windowsRest = ExtractFilePath(named);
-    const std::string_view targetRest = windowsRest;
-    step.fileName = ExtractFileName(named);
-#else
-    const std::string_view targetRest = rest;
+    std::string systemRest;
+    std::string_view targetRest = rest;
     step.fileName = ExtractFileName(step.source);
-#endif
+    if (kWindowsNaming) {
+        const std::string named = SystemLevelNames(std::string(rest) + step.fileName);
+        systemRest = ExtractFilePath(named);
+        targetRest = systemRest;
+        step.fileName = ExtractFileName(named);
+    }
     step.targetFolder = DestinationText(chosenFolder);
     step.targetFolder.append(targetRest);
     step.target = step.targetFolder + step.fileName;
@@ -161,18 +161,16 @@ FoundSource FindSource(const CopyStep& walked, const std::function<std::string(c
 {
     FoundSource source;
     source.error = StatusOf(walked.source, source.info);
-#if defined(_WIN32)
     // The target takes the letter case stored on disk, as it does where the system heeds
     // case: a tree copied with the project's "INC\UART.H" would break an include of
     // "uart.h" once it is built where case counts.
-    if (source.error == 0) {
+    if (kWindowsNaming && source.error == 0) {
         if (std::string path = resolve(walked.source); path != walked.source) {
             source.found = MakeCopyStep(walked.node, std::move(path), chosenFolder, projectFolderLength);
             source.foundAsWritten = true;
         }
         return source;
     }
-#endif
     if (source.error == 0 || !IsNotFound(source.error))
         return source;
     std::string path = resolve(walked.source);

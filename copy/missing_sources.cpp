@@ -3,6 +3,7 @@
 #include "copy/copy_decision.h"
 #include "copy/copy_steps.h"
 #include "reader/paths.h"
+#include "platform/letter_case_resolver.h"
 
 #include <algorithm>
 

@@ -87,7 +87,7 @@ int main(int argc, char* argv[])
         dialog.reject();
     };
     dialogs.folders.push_back(exported);
-    form.PreviewCopy();
+    form.PreviewCopyClick();
     if (!saved) {
         std::fprintf(stderr, "cannot save %s\n", qPrintable(output));
         return 1;

@@ -1,12 +1,15 @@
 #pragma once
 
-// The little the copy needs from the file system, in one form on every platform: an open
-// folder to work below, a file's status, and the system's error codes and their texts.
+// What the core asks of the system, in one form on every platform: paths as the system
+// takes them, an open folder to work below, a file's status, the rules it names files by,
+// and its error codes and their texts. Each platform answers in its own files here.
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #if defined(_WIN32)
@@ -20,6 +23,23 @@
 #endif
 
 namespace tarnwick {
+
+#if defined(_WIN32)
+// The separator this platform's paths are joined with.
+inline constexpr char kPathSeparator = '\\';
+// Whether the system names files as Windows does: a name finds its file in any letter
+// case, a level's trailing dots and spaces are dropped ("a." is the file "a"), and a few
+// names are kept for devices in every folder.
+inline constexpr bool kWindowsNaming = true;
+#else
+inline constexpr char kPathSeparator = '/';
+inline constexpr bool kWindowsNaming = false;
+#endif
+
+inline constexpr bool IsPathSeparator(char ch)
+{
+    return kWindowsNaming ? ch == '\\' || ch == '/' || ch == ':' : ch == '/';
+}
 
 #if defined(_WIN32)
 // A folder held open below the chosen one. It is opened without FILE_SHARE_DELETE, so
@@ -123,9 +143,27 @@ int WritableFolderError(const std::string& folder);
 // named pipe put in its place. 0, or the system's error code.
 int OpenForReading(const std::string& path, UniqueFile& file);
 
+// The file at path opened as a stream of bytes to read, or null with errno set. It waits
+// on a named pipe: IsSpecialFile tells such a file first.
+std::FILE* OpenStreamForReading(const std::string& path);
+
+// A new file at path opened as a stream of bytes to write, or null with errno set; fails
+// with EEXIST where something has that name already, link or not.
+std::FILE* CreateStreamForWriting(const std::string& path);
+
+// Whether path names something that is neither a plain file nor a folder (a named pipe,
+// a device), which a read could wait on for ever.
+bool IsSpecialFile(const std::string& path);
+
+// path made absolute against the current folder, links left as they are.
+std::string AbsolutePath(const std::string& path);
+
+// The real path of path, every link and "." or ".." resolved; empty when there is none.
+std::string RealPath(const std::string& path);
+
 // The real path of an open file, every link resolved: what was opened, not what a name
 // led to earlier. Empty when the system cannot tell.
-std::string RealPathOf(FileHandle file);
+std::string RealPathOfOpenFile(FileHandle file);
 
 // The identity of name in folder; a link is looked at itself, not followed. 0, or the
 // system's error code.
@@ -152,10 +190,46 @@ bool HasEntryNamed(FolderHandle folder, const std::string& name);
 // folder for an empty one.
 std::vector<std::string> NamesIn(const std::string& folder);
 
-#ifdef _WIN32
-// name with its letters made capitals as Windows' file systems compare names, so that two
-// names that name one file there fold alike, beyond ASCII too.
+// name with its letters made capitals as the system's file systems compare names, so that
+// two names that name one file there fold alike: beyond ASCII on Windows, ASCII elsewhere.
 std::string CapitalName(const std::string& name);
+
+// The first level of text that names a device on Windows (CON, PRN, AUX, NUL, CONIN$,
+// CONOUT$, COM1 to COM9, LPT1 to LPT9, with any extension: "aux.c", "nul.txt"), which no
+// file there can be named; empty when there is none. Levels parted by either slash. The
+// rule is the documented one, the same on every version, so it is told from the text, on
+// any system.
+std::string_view DeviceNameIn(std::string_view text);
+
+// relative, a path below some folder, with its levels named as the system names them in
+// any path it is given. On Windows: "." and ".." resolved, and the dots and spaces it
+// drops from the end of a level dropped ("a." is the file "a"); relative itself where it
+// leads out of the folder or names a device. Elsewhere relative itself.
+std::string SystemLevelNames(const std::string& relative);
+
+// The number of this process.
+int ProcessId();
+
+#ifdef _WIN32
+// The core's text as UTF-16 for the system's wide calls, and back. Paths in the core are
+// UTF-8; a project's names, joined into them as written, are read as UTF-8 where their
+// bytes are valid UTF-8 and as Windows-1252 elsewhere, on every system alike.
+std::wstring WideText(std::string_view text);
+std::string NarrowText(std::wstring_view text);
+// text as UTF-8 into narrow; false when text holds a lone half of a surrogate pair, which
+// UTF-8 has no form for and which would come back as another character, naming another
+// file.
+bool NarrowTextExactly(std::wstring_view text, std::string& narrow);
+
+// path as the wide calls take it: absolute, with "." and ".." resolved, and with the
+// \\?\ prefix that lifts the length limit of 260 characters.
+std::wstring WidePath(const std::string& path);
+#else
+// path with its "." and ".." levels resolved by its text, as Windows resolves every path
+// it is given: "gone/../b" is "b" whether or not "gone" exists, and "link/../b" is "b"
+// wherever the link leads. Every call here on a path takes it so. path itself when it
+// has no such level.
+std::string TextualPath(const std::string& path);
 #endif
 
 // The ways round that the copy takes on file systems lacking a feature, forced for tests

@@ -1,6 +1,6 @@
 #include "platform/file_system.h"
 
-#include "platform/native_paths.h"
+#include "platform/file_system.h"
 
 #include <algorithm>
 #include <climits>
@@ -66,7 +66,7 @@ int OpenForReading(const std::string& path, UniqueFile& file)
     return file ? 0 : errno;
 }
 
-std::string RealPathOf(int file)
+std::string RealPathOfOpenFile(int file)
 {
 #if defined(__linux__)
     if (ForcedFileSystemFallbacks().noOpenFilePaths)

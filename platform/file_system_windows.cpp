@@ -1,6 +1,6 @@
 #include "platform/file_system.h"
 
-#include "platform/native_paths.h"
+#include "platform/file_system.h"
 #include "platform/windows_calls.h"
 
 #include <string_view>
@@ -120,7 +120,7 @@ int OpenForReading(const std::string& path, UniqueFile& file)
     return file ? 0 : static_cast<int>(::GetLastError());
 }
 
-std::string RealPathOf(FileHandle file) { return RealPathOfHandle(file); }
+std::string RealPathOfOpenFile(FileHandle file) { return RealPathOfHandle(file); }
 
 int IdentityAt(FolderHandle folder, const std::string& name, FileIdentity& identity)
 {

@@ -1,9 +1,10 @@
-#include "platform/native_paths.h"
+#include "platform/file_system.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <unistd.h>
 
 namespace tarnwick {
 
@@ -43,9 +44,22 @@ bool IsSpecialFile(const std::string& path)
     return !ec && type != fs::file_type::regular && type != fs::file_type::directory;
 }
 
-std::FILE* OpenForReading(const std::string& path) { return std::fopen(TextualPath(path).c_str(), "rb"); }
+std::FILE* OpenStreamForReading(const std::string& path) { return std::fopen(TextualPath(path).c_str(), "rb"); }
 
-std::FILE* CreateForWriting(const std::string& path) { return std::fopen(path.c_str(), "wbx"); }
+std::FILE* CreateStreamForWriting(const std::string& path) { return std::fopen(path.c_str(), "wbx"); }
+
+std::string SystemLevelNames(const std::string& relative) { return relative; }
+
+std::string CapitalName(const std::string& name)
+{
+    std::string capitals = name;
+    for (char& ch : capitals)
+        if (ch >= 'a' && ch <= 'z')
+            ch = static_cast<char>(ch - 'a' + 'A');
+    return capitals;
+}
+
+int ProcessId() { return static_cast<int>(::getpid()); }
 
 std::string RealPath(const std::string& path)
 {

@@ -1,11 +1,13 @@
-#include "platform/native_paths.h"
+#include "platform/file_system.h"
+#include "platform/windows_calls.h"
 
-#include "reader/text_encoding.h"
+#include "platform/text_encoding.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <io.h>
+#include <process.h>
 #include <windows.h>
 
 namespace tarnwick {
@@ -114,9 +116,9 @@ bool IsSpecialFile(const std::string& path)
     return type != FILE_TYPE_DISK;
 }
 
-std::FILE* OpenForReading(const std::string& path) { return ::_wfopen(WidePath(path).c_str(), L"rb"); }
+std::FILE* OpenStreamForReading(const std::string& path) { return ::_wfopen(WidePath(path).c_str(), L"rb"); }
 
-std::FILE* CreateForWriting(const std::string& path)
+std::FILE* CreateStreamForWriting(const std::string& path)
 {
     // CREATE_NEW rather than fopen's "x", which not every C runtime of Windows knows.
     const HANDLE file = ::CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
@@ -182,5 +184,7 @@ std::string RealPathOfHandle(void* handle)
         real.erase(0, 4);
     return NarrowText(real);
 }
+
+int ProcessId() { return ::_getpid(); }
 
 } // namespace tarnwick

@@ -190,7 +190,7 @@ std::string ReadWholeFile(const std::string& path)
         void operator()(std::FILE* f) const { std::fclose(f); }
     };
     errno = 0;
-    std::unique_ptr<std::FILE, FileCloser> file(OpenForReading(path));
+    std::unique_ptr<std::FILE, FileCloser> file(OpenStreamForReading(path));
     if (!file)
         throw CannotOpenFile(path, errno ? errno : ENOENT);
     // Read straight into the result, sized from the file where the size is known; a

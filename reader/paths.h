@@ -1,23 +1,12 @@
 #pragma once
 
-#include "platform/native_paths.h"
+#include "platform/file_system.h"
 
-#include <cstdio>
-#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
-#include <vector>
 
 namespace tarnwick {
-
-// The separator this platform's paths are joined with.
-#ifdef _WIN32
-inline constexpr char kPathSeparator = '\\';
-#else
-inline constexpr char kPathSeparator = '/';
-#endif
 
 // Up to and including the last path separator; empty when there is none.
 std::string ExtractFilePath(std::string_view path);
@@ -28,38 +17,6 @@ std::string ExtractFileName(std::string_view path);
 // Text read from a project or component file, where folders are separated by
 // backslashes, turned into this platform's path text.
 std::string ToPathText(std::string_view fileText);
-
-// Finds files named with the wrong letter case, as projects written on case-blind
-// systems often do. The listings it reads are kept, so one resolver serves a whole run.
-class CaseInsensitiveResolver {
-public:
-    // path itself when it exists; otherwise the path found by matching each missing
-    // level case-insensitively against its folder, taking a level only when exactly
-    // one entry matches; path itself again when no such path is found. A level that is
-    // not valid UTF-8 is looked for as the text it stands for in UTF-8 too, where it is
-    // missing as its bytes.
-    // On Windows, which finds a file in any letter case itself: path with each level
-    // below its root named as its folder stores it.
-    std::string Resolve(const std::string& path);
-
-    // Takes folder, which may not exist yet, as a folder that is there: a run that makes
-    // it resolves paths through it the same before and after.
-    void AssumeFolder(const std::string& folder);
-
-private:
-    const std::vector<std::string>& Listing(const std::string& folder);
-#ifdef _WIN32
-    // The name folder stores name under, in any letter case; null when it has none.
-    const std::string* StoredName(const std::string& folder, const std::string& name);
-    std::map<std::string, std::unordered_map<std::string, std::string>> storedNames_; // by capitals
-    std::unordered_map<std::string, std::string> resolvedFolders_; // as written, as stored
-#endif
-
-    std::map<std::string, std::vector<std::string>> listings_;
-    std::unordered_set<std::string> knownFolders_;
-    std::map<std::string, std::vector<std::string>> assumedEntries_; // by folder, ending in a separator
-    std::unordered_set<std::string> assumedPlaces_;                  // assumed folders, by where they would be
-};
 
 // Whether a path lies inside folder (or is folder itself); both are real paths.
 bool RealPathInside(const std::string& path, const std::string& folder);

@@ -5,6 +5,7 @@
 #include "reader/error.h"
 #include "reader/linker.h"
 #include "reader/paths.h"
+#include "platform/letter_case_resolver.h"
 #include "reader/tokens.h"
 
 #include <algorithm>

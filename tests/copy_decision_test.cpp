@@ -1,7 +1,7 @@
 #include "copy/copy_checked.h"
 #include "copy/copy_outcomes.h"
 #include "copy/copy_plan.h"
-#include "copy/file_copy.h"
+#include "platform/file_copy.h"
 #include "copy_situations.h"
 #include "platform/file_system.h"
 #include "test_files.h"

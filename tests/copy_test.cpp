@@ -187,7 +187,7 @@ TEST_F(CopyTest, ATargetNewerThanItsSourceIsOverwrittenAndToldOrKeptOnRequest)
         EXPECT_STREQ(ActionName(plan[0].action), ActionName(c.action));
         EXPECT_EQ(plan[0].reason, "the target is newer than its source");
         EXPECT_TRUE(plan[0].atTarget);
-        EXPECT_EQ(PreviewCopy(tree, dest, options).files.size(), 1u); // listed for a look
+        EXPECT_EQ(SummariseDryRun(tree, dest, options).files.size(), 1u); // listed for a look
 
         const CopySummary summary = Copy(dest, options);
         EXPECT_EQ(log, std::vector<std::string>{c.logged});
@@ -231,7 +231,7 @@ TEST_F(CopyTest, AFileReachedThroughTwoNodesIsCountedOnceAsItsFirstVisitFound)
     const std::string dest = folder.text() + "out";
 
     // p.veb, Core.cif, x.c, then Part.cif and part.c twice.
-    const OutcomeCounts previewed = PreviewCopy(tree, dest).counts;
+    const OutcomeCounts previewed = SummariseDryRun(tree, dest).counts;
     EXPECT_EQ(previewed.Of(PlannedAction::New), 5u);
     EXPECT_EQ(previewed.Total(), 5u);
     const CopySummary first = Copy(dest);
@@ -241,7 +241,7 @@ TEST_F(CopyTest, AFileReachedThroughTwoNodesIsCountedOnceAsItsFirstVisitFound)
 
     const CopySummary again = Copy(dest);
     EXPECT_EQ(OutcomeCountsText(again.counts), "5 up to date");
-    EXPECT_EQ(again.counts.files, PreviewCopy(tree, dest).counts.files);
+    EXPECT_EQ(again.counts.files, SummariseDryRun(tree, dest).counts.files);
 }
 
 TEST_F(CopyTest, NothingCheckedCopiesNothing)

@@ -1,5 +1,5 @@
-#include "copy/file_copy.h"
-#include "copy/pending_file.h"
+#include "platform/file_copy.h"
+#include "platform/pending_file.h"
 #include "platform/unique_fd.h"
 #include "test_files.h"
 

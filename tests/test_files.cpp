@@ -1,7 +1,7 @@
 #include "test_files.h"
 
 #include "platform/file_system.h"
-#include "platform/native_paths.h"
+#include "platform/file_system.h"
 #include "tree/tree_builder.h"
 
 #include <cstdlib>

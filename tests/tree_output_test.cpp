@@ -3,7 +3,7 @@
 #include "cli/tree_output.h"
 #include "cli/visible_text.h"
 
-#include "reader/text_encoding.h"
+#include "platform/text_encoding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "cli/cli_app.h"
 #include "platform/file_system.h"
-#include "reader/text_encoding.h"
+#include "platform/text_encoding.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "cli/cli_app.h"
-#include "reader/windows_names.h"
+#include "platform/file_system.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>

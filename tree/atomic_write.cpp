@@ -1,7 +1,7 @@
 #include "tree/atomic_write.h"
 
 #include "platform/file_system.h"
-#include "platform/native_paths.h"
+#include "platform/file_system.h"
 #include "reader/error.h"
 
 #include <cerrno>
@@ -34,7 +34,7 @@ void WriteFileAtomically(const std::string& path,
     std::FILE* out = nullptr;
     for (int attempt = 0; out == nullptr; ++attempt) {
         temporary = path + ".tarnwick-new" + (attempt == 0 ? "" : std::to_string(attempt));
-        out = CreateForWriting(temporary);
+        out = CreateStreamForWriting(temporary);
         if (out == nullptr && (errno != EEXIST || attempt == 99))
             throw CannotWrite(path, std::generic_category().message(errno));
     }

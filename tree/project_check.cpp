@@ -4,9 +4,9 @@
 #include "reader/error.h"
 #include "reader/paths.h"
 #include "reader/project_loader.h"
-#include "reader/text_encoding.h"
+#include "platform/text_encoding.h"
 #include "reader/tokens.h"
-#include "reader/windows_names.h"
+#include "platform/file_system.h"
 #include "tree/tree_builder.h"
 
 #include <algorithm>
@@ -236,15 +236,15 @@ private:
         for (const tFiles& file : component.Files) {
             const size_t line = lines.Next(file.FileName);
             const std::string path = filesFolder + ToPathText(StripQuotes(file.FileName));
-#if defined(_WIN32)
-            if (const std::string_view device = DeviceNameIn(std::string_view(path).substr(projectFolder_.size()));
+            if (const std::string_view device =
+                    kWindowsNaming ? DeviceNameIn(std::string_view(path).substr(projectFolder_.size()))
+                                   : std::string_view();
                 !device.empty()) {
                 Add(component.FileName, line,
                     "source " + path + " cannot be read: " + std::string(device) +
                         " is a name Windows keeps for a device");
                 continue;
             }
-#endif
             const SourceJudgement judged = judgeSource_(path);
             // A Windows-1252 name found stored as the UTF-8 of its text is there as written.
             const bool foundAsText = !judged.foundAs.empty() && DisplayText(judged.foundAs) == DisplayText(path);

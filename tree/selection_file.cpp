@@ -1,7 +1,7 @@
 #include "tree/selection_file.h"
 
 #include "platform/file_system.h"
-#include "platform/native_paths.h"
+#include "platform/file_system.h"
 #include "reader/error.h"
 #include "tree/atomic_write.h"
 #include "tree/node_paths.h"
@@ -182,7 +182,7 @@ SavedSelection ReadSelectionFile(const std::string& path, const SelectionLimits&
     // A folder opens as a stream that just reads nothing, which would pass for an empty
     // selection.
     std::error_code ec;
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(OpenForReading(path), &std::fclose);
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(OpenStreamForReading(path), &std::fclose);
     if (!in || fs::is_directory(FileSystemPath(path), ec))
         throw Error("cannot read " + path);
     const auto tooLarge = [&] {

@@ -56,7 +56,7 @@ int main(int argc, char* argv[])
             dialog.reject();
         };
         timer.start();
-        form.PreviewCopy();
+        form.PreviewCopyClick();
         if (!dialogs.errors.isEmpty())
             qFatal("error: %s", qPrintable(dialogs.errors.join('\n')));
         if (elapsed < 0)

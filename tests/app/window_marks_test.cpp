@@ -270,7 +270,7 @@ void WindowMarksTest::marksFollowFilesGoneAndBack_data()
     QTest::addColumn<std::function<void(TForm1&)>>("lookAgain");
     // The user cancels the folder; the look again has started all the same.
     QTest::newRow("Copy To") << std::function<void(TForm1&)>([](TForm1& form) { form.Button2Click(); });
-    QTest::newRow("Preview copy") << std::function<void(TForm1&)>([](TForm1& form) { form.PreviewCopy(); });
+    QTest::newRow("Preview copy") << std::function<void(TForm1&)>([](TForm1& form) { form.PreviewCopyClick(); });
     QTest::newRow("back to the window") << std::function<void(TForm1&)>([](TForm1& form) {
         QWidget elsewhere;
         elsewhere.show();

@@ -1,8 +1,7 @@
-#include "copy/file_copy.h"
+#include "platform/file_copy.h"
 
-#include "copy/pending_file.h"
+#include "platform/pending_file.h"
 #include "platform/windows_calls.h"
-#include "reader/paths.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,7 +1,6 @@
-#include "copy/destination_root.h"
+#include "platform/destination_root.h"
 
 #include "platform/windows_calls.h"
-#include "reader/paths.h"
 
 #include <memory>
 

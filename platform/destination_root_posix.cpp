@@ -1,4 +1,4 @@
-#include "copy/destination_root.h"
+#include "platform/destination_root.h"
 
 #include <atomic>
 #include <cerrno>

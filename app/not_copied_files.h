@@ -1,7 +1,7 @@
 #pragma once
 
 #include "copy/planned_copy.h"
-#include "reader/log_lines.h"
+#include "app/log_lines.h"
 
 #include <cstdint>
 #include <string>

@@ -1,16 +1,12 @@
-#include "copy/temporary_names.h"
+#include "platform/temporary_names.h"
+
+#include "platform/file_system.h"
 
 #include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <random>
 
-#ifdef _WIN32
-#include <process.h>
-#define getpid _getpid
-#else
-#include <unistd.h>
-#endif
 
 namespace tarnwick {
 
@@ -29,7 +25,7 @@ bool IsHexDigits(std::string_view text)
 uint64_t Seed()
 {
     const auto now = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    return std::random_device{}() ^ now ^ (static_cast<uint64_t>(::getpid()) << 32);
+    return std::random_device{}() ^ now ^ (static_cast<uint64_t>(ProcessId()) << 32);
 }
 
 } // namespace

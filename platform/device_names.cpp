@@ -1,6 +1,4 @@
-#include "reader/windows_names.h"
-
-#include "reader/ascii_text.h"
+#include "platform/file_system.h"
 
 #include <array>
 
@@ -16,7 +14,10 @@ bool IsDeviceName(std::string_view level)
     std::string_view base = level.substr(0, level.find('.'));
     while (!base.empty() && base.back() == ' ')
         base.remove_suffix(1);
-    const std::string upper = UpperCase(base);
+    std::string upper(base);
+    for (char& ch : upper)
+        if (ch >= 'a' && ch <= 'z')
+            ch = static_cast<char>(ch - 'a' + 'A');
     static constexpr std::array<std::string_view, 6> kPlain = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
     for (const std::string_view name : kPlain)
         if (upper == name)

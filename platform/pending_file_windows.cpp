@@ -1,8 +1,7 @@
-#include "copy/pending_file.h"
+#include "platform/pending_file.h"
 
-#include "copy/temporary_names.h"
+#include "platform/temporary_names.h"
 #include "platform/windows_calls.h"
-#include "reader/paths.h"
 
 namespace tarnwick {
 

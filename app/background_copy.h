@@ -1,8 +1,8 @@
 #pragma once
 
 #include "copy/copy_checked.h"
-#include "copy/not_copied_files.h"
-#include "reader/log_lines.h"
+#include "app/not_copied_files.h"
+#include "app/log_lines.h"
 #include "tree/component_tree.h"
 
 #include <QString>
@@ -21,7 +21,7 @@ class Dialogs;
 // free to paint: the log fills in batches as the copy goes, a progress window with a
 // Cancel button shows once the copy has lasted half a second, and the window is disabled
 // until the copy ends: input to it is dropped, never kept for later.
-struct WindowCopy {
+struct BackgroundCopy {
     QWidget& window;
     Dialogs& dialogs;
     const ComponentTree& tree;

@@ -1,6 +1,6 @@
-#include "copy/pending_file.h"
+#include "platform/pending_file.h"
 
-#include "copy/temporary_names.h"
+#include "platform/temporary_names.h"
 
 #include <cerrno>
 #include <cstdio>

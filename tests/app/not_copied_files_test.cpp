@@ -1,5 +1,5 @@
 #include "copy/copy_steps.h"
-#include "copy/not_copied_files.h"
+#include "app/not_copied_files.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/copy_runner.h"
+#include "app/background_copy.h"
 
 #include "app/background_run.h"
 #include "app/core_text.h"
@@ -35,7 +35,7 @@ QString CopySummaryLine(const CopySummary& summary)
     return QStringLiteral("Copy done: ") + counts;
 }
 
-CopySummary WindowCopy::Run()
+CopySummary BackgroundCopy::Run()
 {
     // A destination where nothing can be written is one error, not a failure per file.
     if (const std::string problem = DestinationProblem(chosenFolder); !problem.empty())

@@ -1,6 +1,6 @@
-#include "copy/file_copy.h"
+#include "platform/file_copy.h"
 
-#include "copy/pending_file.h"
+#include "platform/pending_file.h"
 #include "platform/unique_fd.h"
 
 #include <algorithm>

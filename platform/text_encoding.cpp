@@ -1,4 +1,4 @@
-#include "reader/text_encoding.h"
+#include "platform/text_encoding.h"
 
 namespace tarnwick {
 

@@ -1,4 +1,4 @@
-#include "reader/log_lines.h"
+#include "app/log_lines.h"
 
 #include <algorithm>
 #include <cstring>

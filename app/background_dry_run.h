@@ -15,9 +15,9 @@ namespace tarnwick {
 class Dialogs;
 
 // Works out what copying the checked nodes' files below chosenFolder would do, on a
-// thread of its own, as WindowCopy copies them: the window is disabled meanwhile, and a
+// thread of its own, as BackgroundCopy copies them: the window is disabled meanwhile, and a
 // progress window with a Cancel button shows once it has lasted half a second.
-struct WindowPreview {
+struct BackgroundDryRun {
     QWidget& window;
     Dialogs& dialogs;
     const ComponentTree& tree;
@@ -26,7 +26,7 @@ struct WindowPreview {
     std::function<void(const CopyProgress&)> onWorkingThread;
 
     // The preview, or nothing when the user cancelled it.
-    std::optional<CopyPreview> Run();
+    std::optional<DryRunSummary> Run();
 };
 
 } // namespace tarnwick

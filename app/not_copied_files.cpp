@@ -1,4 +1,4 @@
-#include "copy/not_copied_files.h"
+#include "app/not_copied_files.h"
 
 #include "copy/copy_steps.h"
 #include "tree/component_tree.h"

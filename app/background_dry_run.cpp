@@ -1,4 +1,4 @@
-#include "app/copy_preview.h"
+#include "app/background_dry_run.h"
 
 #include "app/background_run.h"
 #include "app/core_text.h"
@@ -10,7 +10,7 @@
 
 namespace tarnwick {
 
-std::optional<CopyPreview> WindowPreview::Run()
+std::optional<DryRunSummary> BackgroundDryRun::Run()
 {
     std::mutex mutex;
     CopyProgress news;
@@ -33,9 +33,9 @@ std::optional<CopyPreview> WindowPreview::Run()
         progress->setWindowTitle(QStringLiteral("Preview copy"));
         return progress;
     };
-    CopyPreview preview;
+    DryRunSummary preview;
     RunInBackground(
-        window, makeProgress, stop, [&] { preview = PreviewCopy(tree, chosenFolder, options); },
+        window, makeProgress, stop, [&] { preview = SummariseDryRun(tree, chosenFolder, options); },
         [&](QProgressDialog& progressWindow) {
             CopyProgress done;
             QString at;
