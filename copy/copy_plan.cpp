@@ -50,11 +50,7 @@ std::vector<PlannedCopy> PlanCopy(const ComponentTree& tree, const std::string& 
             progress.source = walked.source;
             options.progress(progress);
         }
-        CopyDecision decision = judge.Judge(walked);
-        const CopyStep& step = decision.Step(walked);
-        const uint64_t bytes = decision.Writes() ? FileSize(decision.source) : 0;
-        plan.push_back({decision.action, step.source, step.target, std::move(decision.reason), decision.atTarget,
-                        walked.targetMetBefore, bytes});
+        plan.push_back(std::move(judge.Judge(walked).file));
         ++progress.filesDone;
     });
     return plan;
