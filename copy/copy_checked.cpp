@@ -42,25 +42,28 @@ public:
         const unsigned threads = options_.parallelFiles != 0 ? options_.parallelFiles
                                                              : std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
         const bool here = threads <= 1;
-        std::unordered_set<size_t> targetsInFlight; // hashed, in letter case folded
-        OrderedBatchPool<CopyStep, PlannedCopy> pool(
-            {threads, kBatch, kWindow, kProgressInterval},
-            {[&](const CopyStep& step) { return CopyOne(step, here); },
-             [](const CopyStep& step) {
-                 return PlannedCopy{PlannedAction::Failed, step.source, step.target, "out of memory", false,
-                                    step.targetMetBefore};
-             },
-             [&](const CopyStep& step, PlannedCopy& file) {
-                 targetsInFlight.erase(step.foldedTarget);
-                 ReportProgress(step.source);
-                 Emit(file);
-             },
-             [&](const CopyStep& step) { ReportProgress(step.source); }});
         control_.onBytes = [this, here](uint64_t bytes) {
             bytesDone_.fetch_add(bytes, std::memory_order_relaxed);
             if (here)
                 ReportProgress(progress_.source);
         };
+        std::unordered_set<size_t> targetsInFlight; // hashed, in letter case folded
+        OrderedBatchPool<CopyStep, PlannedCopy> pool(
+            {threads, kBatch, kWindow, kProgressInterval},
+            {.run = [&](const CopyStep& step) { return CopyOne(step, here); },
+             .outOfMemory =
+                 [](const CopyStep& step) {
+                     PlannedCopy file{PlannedAction::Failed, step.source, step.target, "out of memory"};
+                     file.targetMetBefore = step.targetMetBefore;
+                     return file;
+                 },
+             .handBack =
+                 [&](const CopyStep& step, PlannedCopy& file) {
+                     targetsInFlight.erase(step.foldedTarget);
+                     ReportProgress(step.source);
+                     Emit(file);
+                 },
+             .waiting = [&](const CopyStep& step) { ReportProgress(step.source); }});
         ForEachCopyStep(tree_, chosenFolder_, [&](const CopyStep& step) {
             if (Stopped())
                 return;

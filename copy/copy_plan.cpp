@@ -4,6 +4,7 @@
 #include "reader/windows_names.h"
 
 #include <filesystem>
+#include <iterator>
 
 namespace tarnwick {
 
@@ -11,25 +12,9 @@ namespace fs = std::filesystem;
 
 const char* ActionName(PlannedAction action)
 {
-    switch (action) {
-    case PlannedAction::New:
-        return "new";
-    case PlannedAction::Overwrite:
-        return "overwrite";
-    case PlannedAction::Same:
-        return "same";
-    case PlannedAction::Missing:
-        return "missing";
-    case PlannedAction::Refused:
-        return "refused";
-    case PlannedAction::Outside:
-        return "outside";
-    case PlannedAction::Failed:
-        return "failed";
-    case PlannedAction::Kept:
-        return "kept";
-    }
-    return "";
+    constexpr const char* kNames[] = {"new", "overwrite", "same", "missing", "refused", "outside", "failed", "kept"};
+    static_assert(std::size(kNames) == kPlannedActions, "every outcome has its name");
+    return kNames[static_cast<size_t>(action)];
 }
 
 std::vector<PlannedCopy> PlanCopy(const ComponentTree& tree, const std::string& chosenFolder,

@@ -28,7 +28,6 @@ struct TargetLook {
     bool newer = false;
 };
 
-
 // Whether two files have the same size and modification time, to the nanosecond.
 bool SameSizeAndTime(const FileStatus& a, const FileStatus& b);
 

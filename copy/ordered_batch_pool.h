@@ -57,9 +57,6 @@ public:
             thread.join();
     }
 
-    OrderedBatchPool(const OrderedBatchPool&) = delete;
-    OrderedBatchPool& operator=(const OrderedBatchPool&) = delete;
-
     bool OnCallingThread() const { return threads_.empty(); }
 
     void Add(Work work)

@@ -45,14 +45,14 @@ TEST(OrderedBatchPoolTest, HandsBackInTheOrderAddedWhateverTheThreadsTake)
     for (const Case c : {Case{8, 1, 2}, Case{8, 3, 4}, Case{3, 32, 16}, Case{2, 7, 1}}) {
         HandedBack handedBack;
         {
-            Pool pool({c.threads, c.batch, c.window}, {[](const int& piece) {
-                                                           // Pieces finish out of order.
-                                                           std::mt19937 random(static_cast<unsigned>(piece));
-                                                           std::this_thread::sleep_for(
-                                                               std::chrono::microseconds(random() % 300));
-                                                           return piece * 2;
-                                                       },
-                                                       nullptr, handedBack.Call(), nullptr});
+            Pool pool({c.threads, c.batch, c.window},
+                      {[](const int& piece) {
+                           // Pieces finish out of order.
+                           std::mt19937 random(static_cast<unsigned>(piece));
+                           std::this_thread::sleep_for(std::chrono::microseconds(random() % 300));
+                           return piece * 2;
+                       },
+                       nullptr, handedBack.Call(), nullptr});
             for (const int piece : Numbers(400))
                 pool.Add(piece);
             pool.WaitForAll();
