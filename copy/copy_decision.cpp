@@ -19,10 +19,9 @@ std::string ProjectFolderOf(const ComponentTree& tree)
     return first == kNoNode ? std::string() : ExtractFilePath(tree.Path(first));
 }
 
-CopyDecision Settled(CopyDecision& decision, PlannedAction action, std::string reason)
+CopyDecision Settled(CopyDecision& decision, PlannedAction action, std::string reason, bool atTarget = false)
 {
-    decision.action = action;
-    decision.reason = std::move(reason);
+    decision.file.ComesTo(action, std::move(reason), atTarget);
     decision.folder = {};
     decision.input = {};
     return std::move(decision);
@@ -32,8 +31,7 @@ CopyDecision Settled(CopyDecision& decision, PlannedAction action, std::string r
 // would seem to speak of the source.
 CopyDecision FailedAtTarget(CopyDecision& decision, int error)
 {
-    decision.atTarget = true;
-    return Settled(decision, PlannedAction::Failed, ErrorText(error));
+    return Settled(decision, PlannedAction::Failed, ErrorText(error), true);
 }
 
 constexpr const char* kCaseCollision =
@@ -299,6 +297,9 @@ CopyDecision CopyJudge::Judge(const CopyStep& walked)
     const CopyStep& step = decision.Step(walked);
     if (decision.found)
         sourceToRead = step.source;
+    decision.file.source = step.source;
+    decision.file.target = step.target;
+    decision.file.targetMetBefore = walked.targetMetBefore;
     std::optional<SourceVerdict> verdict = VerdictOnSource(step, found);
     if (!verdict && folderMadeThere)
         verdict = SourceVerdict{PlannedAction::Failed, ErrorText(kErrorIsAFolder)};
@@ -363,11 +364,11 @@ CopyDecision CopyJudge::Judge(const CopyStep& walked)
         remember();
         return Settled(decision, PlannedAction::Same, {});
     case TargetKind::Differs:
-        decision.action = PlannedAction::Overwrite;
+        decision.file.action = PlannedAction::Overwrite;
         decision.replace = true;
         break;
     case TargetKind::Absent:
-        decision.action = PlannedAction::New;
+        decision.file.action = PlannedAction::New;
         break;
     }
 
@@ -375,10 +376,8 @@ CopyDecision CopyJudge::Judge(const CopyStep& walked)
         if (std::optional<std::string> refusal = RefusalToReplace(step, decision.folder.get()))
             return Settled(decision, PlannedAction::Refused, std::move(*refusal));
     }
-    if (target.newer && options_.keepNewerTargets) {
-        decision.atTarget = true;
-        return Settled(decision, PlannedAction::Kept, kTargetNewer);
-    }
+    if (target.newer && options_.keepNewerTargets)
+        return Settled(decision, PlannedAction::Kept, kTargetNewer, true);
 
     if (!decision.input) {
         if (const int error = OpenForReading(sourceToRead, decision.input); error != 0)
@@ -387,12 +386,13 @@ CopyDecision CopyJudge::Judge(const CopyStep& walked)
     // The copy tells it too, so that its counts are the dry run's: a look at a file it
     // opened anyway, for the files it writes alone.
     if (!options_.refuseOutsideSources && OpenedOutside(decision.input.get(), sourceToRead)) {
-        decision.action = PlannedAction::Outside;
-        decision.reason = "its real path leads outside the project folder";
+        decision.file.action = PlannedAction::Outside;
+        decision.file.reason = "its real path leads outside the project folder";
     } else if (target.newer) {
-        decision.reason = kTargetNewer;
-        decision.atTarget = true;
+        decision.file.reason = kTargetNewer;
+        decision.file.atTarget = true;
     }
+    decision.file.bytes = FileSize(decision.source);
     if (mode_ == Mode::DryRun) {
         if (const int error = FolderWriteError(step, decision.folder); error != 0)
             return FailedAtTarget(decision, error);

@@ -20,9 +20,7 @@ namespace tarnwick {
 
 // What a copy does with one checked node's file, decided before anything is written.
 struct CopyDecision {
-    PlannedAction action = PlannedAction::Refused;
-    std::string reason;            // why, for all but New and Same, and an Overwrite of a newer target
-    bool atTarget = false;         // the reason is the target's (its folder, its place), not the source's
+    PlannedCopy file;              // what it comes to, where it goes, and why
     std::optional<CopyStep> found; // where it goes, when found in other letter case
     FileStatus source{};           // the source's status, once found
     UniqueFolder folder;           // for a copy: the target folder, made if it was missing
@@ -32,12 +30,6 @@ struct CopyDecision {
 
     // Where the file goes: as walked, or as found on disk.
     const CopyStep& Step(const CopyStep& walked) const { return found ? *found : walked; }
-
-    // Whether the file is to be written: new, over an older one, or from outside.
-    bool Writes() const
-    {
-        return action == PlannedAction::New || action == PlannedAction::Overwrite || action == PlannedAction::Outside;
-    }
 };
 
 // What a copy makes of a source before it looks at the target: Refused for a target whose

@@ -18,14 +18,6 @@ bool HoldsUpperCased(std::string_view text, std::string_view upperNeedle)
     return found != text.end() || upperNeedle.empty();
 }
 
-bool MatchesUpperCased(const PlannedCopy& file, const std::optional<PlannedAction>& action, std::string_view upper)
-{
-    if (action && file.action != *action)
-        return false;
-    return HoldsUpperCased(file.source, upper) || HoldsUpperCased(file.target, upper) ||
-           HoldsUpperCased(file.reason, upper);
-}
-
 } // namespace
 
 OutcomeCounts CountOutcomes(const std::vector<PlannedCopy>& plan)
@@ -49,18 +41,17 @@ std::vector<PlannedCopy> FilesNeedingALook(std::vector<PlannedCopy> plan)
     return plan;
 }
 
-bool Matches(const PlannedCopy& file, const OutcomeFilter& filter)
-{
-    return MatchesUpperCased(file, filter.action, UpperCase(filter.text));
-}
-
 std::vector<size_t> FilterOutcomes(const std::vector<PlannedCopy>& files, const OutcomeFilter& filter)
 {
     const std::string upper = UpperCase(filter.text);
     std::vector<size_t> rows;
-    for (size_t i = 0; i < files.size(); ++i)
-        if (MatchesUpperCased(files[i], filter.action, upper))
+    for (size_t i = 0; i < files.size(); ++i) {
+        const PlannedCopy& file = files[i];
+        if ((!filter.action || file.action == *filter.action) &&
+            (HoldsUpperCased(file.source, upper) || HoldsUpperCased(file.target, upper) ||
+             HoldsUpperCased(file.reason, upper)))
             rows.push_back(i);
+    }
     return rows;
 }
 

@@ -37,8 +37,6 @@ struct OutcomeFilter {
     std::string text;                    // empty: any text
 };
 
-bool Matches(const PlannedCopy& file, const OutcomeFilter& filter);
-
 // The positions in files of those that match filter, in order.
 std::vector<size_t> FilterOutcomes(const std::vector<PlannedCopy>& files, const OutcomeFilter& filter);
 

@@ -4,6 +4,7 @@
 #include "platform/file_system.h"
 
 #include <filesystem>
+#include <iterator>
 
 namespace tarnwick {
 
@@ -11,25 +12,9 @@ namespace fs = std::filesystem;
 
 const char* ActionName(PlannedAction action)
 {
-    switch (action) {
-    case PlannedAction::New:
-        return "new";
-    case PlannedAction::Overwrite:
-        return "overwrite";
-    case PlannedAction::Same:
-        return "same";
-    case PlannedAction::Missing:
-        return "missing";
-    case PlannedAction::Refused:
-        return "refused";
-    case PlannedAction::Outside:
-        return "outside";
-    case PlannedAction::Failed:
-        return "failed";
-    case PlannedAction::Kept:
-        return "kept";
-    }
-    return "";
+    constexpr const char* kNames[] = {"new", "overwrite", "same", "missing", "refused", "outside", "failed", "kept"};
+    static_assert(std::size(kNames) == kPlannedActions, "every outcome has its name");
+    return kNames[static_cast<size_t>(action)];
 }
 
 std::vector<PlannedCopy> PlanCopy(const ComponentTree& tree, const std::string& chosenFolder,
@@ -50,11 +35,7 @@ std::vector<PlannedCopy> PlanCopy(const ComponentTree& tree, const std::string& 
             progress.source = walked.source;
             options.progress(progress);
         }
-        CopyDecision decision = judge.Judge(walked);
-        const CopyStep& step = decision.Step(walked);
-        const uint64_t bytes = decision.Writes() ? FileSize(decision.source) : 0;
-        plan.push_back({decision.action, step.source, step.target, std::move(decision.reason), decision.atTarget,
-                        walked.targetMetBefore, bytes});
+        plan.push_back(std::move(judge.Judge(walked).file));
         ++progress.filesDone;
     });
     return plan;

@@ -24,8 +24,10 @@ constexpr size_t kPlannedActions = 8;
 // edited the copy since.
 constexpr const char* kTargetNewer = "the target is newer than its source";
 
+// What came, or would come, of one checked node's file: the one record of it from the
+// decision through the write to the log, the summary and the lists a user sees.
 struct PlannedCopy {
-    PlannedAction action;
+    PlannedAction action = PlannedAction::Failed;
     std::string source;
     std::string target;
     std::string reason;    // why, for Refused, Outside, Failed and Kept, and an Overwrite of a newer target
@@ -34,6 +36,25 @@ struct PlannedCopy {
     // others): the file is counted there, once.
     bool targetMetBefore = false;
     uint64_t bytes = 0; // the source's size, for a file to be written
+    // The copy stopped before it was done with the file: it counts as nothing and is not
+    // told, as nothing was written.
+    bool cancelled = false;
+
+    // Whether the file is to be written: new, over an older one, or from outside.
+    bool Writes() const
+    {
+        return action == PlannedAction::New || action == PlannedAction::Overwrite || action == PlannedAction::Outside;
+    }
+
+    // The file comes to action after all, for reason, which is the target's when atTarget;
+    // it writes nothing then.
+    void ComesTo(PlannedAction outcome, std::string why, bool whyAtTarget = false)
+    {
+        action = outcome;
+        reason = std::move(why);
+        atTarget = whyAtTarget;
+        bytes = 0;
+    }
 };
 
 } // namespace tarnwick

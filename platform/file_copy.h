@@ -1,5 +1,6 @@
 #pragma once
 
+#include "copy/planned_copy.h"
 #include "platform/file_system.h"
 
 #include <atomic>
@@ -26,8 +27,6 @@ struct TargetLook {
     // times round: edited at the target, perhaps, since it was copied.
     bool newer = false;
 };
-
-
 
 // Whether two files have the same size and modification time, to the nanosecond.
 bool SameSizeAndTime(const FileStatus& a, const FileStatus& b);
@@ -61,14 +60,6 @@ constexpr bool StoredTimeIsLater(int64_t source, int64_t target, bool coarseTime
 // two is copied again.
 TargetLook LookAtTarget(FolderHandle folder, const std::string& name, const FileStatus& source, bool coarseTimes);
 
-enum class FileCopyStatus { Copied, Unchanged, Failed, Cancelled };
-
-struct FileCopyResult {
-    FileCopyStatus status;
-    std::string reason;    // why it failed, in words
-    bool atTarget = false; // the reason is the writing's (the new file, its data, its name), not the source's
-};
-
 // Why a new target was not written: a file got its name while it was being copied, and
 // that file, a user's perhaps, is never replaced.
 constexpr const char* kNameTakenMeanwhile = "another file took the target's name during the copy and was left as it is";
@@ -84,7 +75,9 @@ struct FileCopyControl {
 // meanwhile), with the source's modification time and (on
 // POSIX systems) its permission bits masked by the umask; holes stay holes on POSIX
 // systems. A source that changes while it is copied is copied once more, then given up.
-FileCopyResult WriteOpenedFile(FileHandle input, FileStatus source, FolderHandle folder, const std::string& name,
-                               bool replace, const FileCopyControl& control);
+// Whether the file was written; where it was not, file comes to Failed, with why (the
+// target's for the new file, its data or its name), or is cancelled by control.stop.
+bool WriteOpenedFile(FileHandle input, FileStatus source, FolderHandle folder, const std::string& name, bool replace,
+                     const FileCopyControl& control, PlannedCopy& file);
 
 } // namespace tarnwick

@@ -145,9 +145,12 @@ DataResult CopyData(int in, int out, const struct stat& source, const FileCopyCo
     return DataResult::Done;
 }
 
-FileCopyResult Failure(int error) { return {FileCopyStatus::Failed, ErrorText(error)}; }
-
-FileCopyResult FailureAtTarget(int error) { return {FileCopyStatus::Failed, ErrorText(error), true}; }
+// Whether the file was written: never, once it has come to Failed for why.
+bool Failed(PlannedCopy& file, std::string why, bool atTarget = false)
+{
+    file.ComesTo(PlannedAction::Failed, std::move(why), atTarget);
+    return false;
+}
 
 } // namespace
 
@@ -181,41 +184,43 @@ TargetLook LookAtTarget(int folderFd, const std::string& name, const struct stat
     return {TargetKind::Differs, 0, StoredTimeIsLater(sourceTime, targetTime, coarseTimes)};
 }
 
-FileCopyResult WriteOpenedFile(int sourceFd, struct stat source, int folderFd, const std::string& name, bool replace,
-                               const FileCopyControl& control)
+bool WriteOpenedFile(int sourceFd, struct stat source, int folderFd, const std::string& name, bool replace,
+                     const FileCopyControl& control, PlannedCopy& file)
 {
     for (int attempt = 0;; ++attempt) {
         int error = 0;
         PendingFile pending(folderFd, source.st_mode & 0777, error);
         if (error != 0)
-            return FailureAtTarget(error);
+            return Failed(file, ErrorText(error), true);
         DataFailure failure;
         const DataResult data = CopyData(sourceFd, pending.Fd(), source, control, failure);
-        if (data == DataResult::Cancelled)
-            return {FileCopyStatus::Cancelled, {}};
+        if (data == DataResult::Cancelled) {
+            file.cancelled = true;
+            return false;
+        }
         if (data == DataResult::Failed)
-            return failure.atTarget ? FailureAtTarget(failure.error) : Failure(failure.error);
+            return Failed(file, ErrorText(failure.error), failure.atTarget);
         struct stat after {};
         if (::fstat(sourceFd, &after) != 0)
-            return Failure(errno);
+            return Failed(file, ErrorText(errno));
         if (!S_ISREG(after.st_mode))
-            return {FileCopyStatus::Failed, "not a regular file"};
+            return Failed(file, "not a regular file");
         if (data == DataResult::Changed || !SameSizeAndTime(after, source)) {
             if (attempt == 0) {
                 source = after;
                 continue;
             }
-            return {FileCopyStatus::Failed, "the file changed while it was copied"};
+            return Failed(file, "the file changed while it was copied");
         }
         const timespec times[2] = {AccessTime(source), ModificationTime(source)};
         if (::futimens(pending.Fd(), times) != 0)
-            return FailureAtTarget(errno);
+            return Failed(file, ErrorText(errno), true);
         error = pending.Publish(name, replace);
         if (error != 0 && !replace && IsNameTaken(error))
-            return {FileCopyStatus::Failed, kNameTakenMeanwhile, true};
+            return Failed(file, kNameTakenMeanwhile, true);
         if (error != 0)
-            return FailureAtTarget(error);
-        return {FileCopyStatus::Copied, {}};
+            return Failed(file, ErrorText(error), true);
+        return true;
     }
 }
 

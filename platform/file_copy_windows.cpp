@@ -65,9 +65,12 @@ DataResult CopyData(HANDLE in, HANDLE out, uint64_t size, const FileCopyControl&
     return DataResult::Done;
 }
 
-FileCopyResult Failure(int error) { return {FileCopyStatus::Failed, ErrorText(error)}; }
-
-FileCopyResult FailureAtTarget(int error) { return {FileCopyStatus::Failed, ErrorText(error), true}; }
+// Whether the file was written: never, once it has come to Failed for why.
+bool Failed(PlannedCopy& file, std::string why, bool atTarget = false)
+{
+    file.ComesTo(PlannedAction::Failed, std::move(why), atTarget);
+    return false;
+}
 
 } // namespace
 
@@ -111,42 +114,44 @@ TargetLook LookAtTarget(FolderHandle folder, const std::string& name, const File
     return {TargetKind::Differs, 0, StoredTimeIsLater(sourceTime, targetTime, coarseTimes)};
 }
 
-FileCopyResult WriteOpenedFile(FileHandle input, FileStatus source, FolderHandle folder, const std::string& name,
-                               bool replace, const FileCopyControl& control)
+bool WriteOpenedFile(FileHandle input, FileStatus source, FolderHandle folder, const std::string& name, bool replace,
+                     const FileCopyControl& control, PlannedCopy& file)
 {
     for (int attempt = 0;; ++attempt) {
         int error = 0;
         PendingFile pending(folder, 0, error);
         if (error != 0)
-            return FailureAtTarget(error);
+            return Failed(file, ErrorText(error), true);
         DataFailure failure;
         const DataResult data = CopyData(input, pending.Fd(), source.size, control, failure);
-        if (data == DataResult::Cancelled)
-            return {FileCopyStatus::Cancelled, {}};
+        if (data == DataResult::Cancelled) {
+            file.cancelled = true;
+            return false;
+        }
         if (data == DataResult::Failed)
-            return failure.atTarget ? FailureAtTarget(failure.error) : Failure(failure.error);
+            return Failed(file, ErrorText(failure.error), failure.atTarget);
         FileStatus after;
         if (const int statusError = StatusOfHandle(input, after); statusError != 0)
-            return Failure(statusError);
+            return Failed(file, ErrorText(statusError));
         if (!IsRegularFile(after))
-            return {FileCopyStatus::Failed, "not a regular file"};
+            return Failed(file, "not a regular file");
         if (data == DataResult::Changed || !SameSizeAndTime(after, source)) {
             if (attempt == 0) {
                 source = after;
                 continue;
             }
-            return {FileCopyStatus::Failed, "the file changed while it was copied"};
+            return Failed(file, "the file changed while it was copied");
         }
         const FILETIME accessed = ToFileTime(source.accessTime);
         const FILETIME modified = ToFileTime(source.modificationTime);
         if (!::SetFileTime(pending.Fd(), nullptr, &accessed, &modified))
-            return FailureAtTarget(LastError());
+            return Failed(file, ErrorText(LastError()), true);
         error = pending.Publish(name, replace);
         if (error != 0 && !replace && IsNameTaken(error))
-            return {FileCopyStatus::Failed, kNameTakenMeanwhile, true};
+            return Failed(file, kNameTakenMeanwhile, true);
         if (error != 0)
-            return FailureAtTarget(error);
-        return {FileCopyStatus::Copied, {}};
+            return Failed(file, ErrorText(error), true);
+        return true;
     }
 }
 

@@ -34,20 +34,23 @@ protected:
     std::string Source(const std::string& name = "f.c") const { return folder.text() + "src/" + name; }
     std::string Target(const std::string& name = "f.c") const { return folder.text() + "out/" + name; }
 
-    FileCopyResult Copy(const std::string& name = "f.c", const FileCopyControl& control = {}) const
+    // The file as the copy leaves it: New once written, Same where it was up to date.
+    PlannedCopy Copy(const std::string& name = "f.c", const FileCopyControl& control = {}) const
     {
         struct stat info {};
         if (::stat(Source(name).c_str(), &info) != 0)
-            return {FileCopyStatus::Failed, "no source"};
+            return {PlannedAction::Failed, {}, {}, "no source"};
         const TargetLook target = LookAtTarget(out.get(), name, info, false);
         if (target.kind == TargetKind::SameFile || target.kind == TargetKind::Unchanged)
-            return {FileCopyStatus::Unchanged, {}};
+            return {PlannedAction::Same, {}, {}, {}};
         if (target.kind == TargetKind::Folder || target.kind == TargetKind::Unknown)
-            return {FileCopyStatus::Failed, ErrorText(target.error)};
+            return {PlannedAction::Failed, {}, {}, ErrorText(target.error)};
         UniqueFile input;
         if (const int error = OpenForReading(Source(name), input); error != 0)
-            return {FileCopyStatus::Failed, ErrorText(error)};
-        return WriteOpenedFile(input.get(), info, out.get(), name, target.kind != TargetKind::Absent, control);
+            return {PlannedAction::Failed, {}, {}, ErrorText(error)};
+        PlannedCopy file{PlannedAction::New, {}, {}, {}};
+        WriteOpenedFile(input.get(), info, out.get(), name, target.kind != TargetKind::Absent, control, file);
+        return file;
     }
 
     // Every name in out/, to find stray temporary files.
@@ -110,10 +113,10 @@ TEST_F(FileCopyTest, TargetTakesTheSourcesTimeAndModeUnderTheUmask)
             ::chmod(Target().c_str(), 0666);
         }
         const mode_t old = ::umask(c.umask);
-        const FileCopyResult result = Copy();
+        const PlannedCopy result = Copy();
         ::umask(old);
 
-        EXPECT_EQ(result.status, FileCopyStatus::Copied) << result.reason;
+        EXPECT_EQ(result.action, PlannedAction::New) << result.reason;
         const struct stat target = Stat(Target());
         EXPECT_EQ(target.st_mode & 07777, c.expected) << "umask " << c.umask << " source " << c.sourceMode;
         EXPECT_EQ(target.st_mtim.tv_sec, 1600000000);
@@ -126,14 +129,14 @@ TEST_F(FileCopyTest, TargetTakesTheSourcesTimeAndModeUnderTheUmask)
 TEST_F(FileCopyTest, TargetWithTheSourcesSizeAndTimeIsLeftAlone)
 {
     folder.Write("src/f.c", "source");
-    ASSERT_EQ(Copy().status, FileCopyStatus::Copied);
+    ASSERT_EQ(Copy().action, PlannedAction::New);
     const struct stat first = Stat(Target());
-    EXPECT_EQ(Copy().status, FileCopyStatus::Unchanged);
+    EXPECT_EQ(Copy().action, PlannedAction::Same);
     EXPECT_EQ(Stat(Target()).st_ino, first.st_ino); // not written again
 
     // The same size but another time: written again, whole.
     folder.Write("src/f.c", "SOURCE");
-    EXPECT_EQ(Copy().status, FileCopyStatus::Copied);
+    EXPECT_EQ(Copy().action, PlannedAction::New);
     EXPECT_EQ(test::ReadText(Target()), "SOURCE");
     EXPECT_NE(Stat(Target()).st_ino, first.st_ino);
 }
@@ -148,7 +151,7 @@ TEST_F(FileCopyTest, HolesStayHoles)
         const std::string data(4096, 'd');
         ASSERT_EQ(::pwrite(file.get(), data.data(), data.size(), size / 2), 4096);
     }
-    ASSERT_EQ(Copy().status, FileCopyStatus::Copied);
+    ASSERT_EQ(Copy().action, PlannedAction::New);
     const struct stat target = Stat(Target());
     EXPECT_EQ(target.st_size, size);
     EXPECT_LT(target.st_blocks * 512, 1 << 20);
@@ -167,15 +170,15 @@ TEST_F(FileCopyTest, SourceThatChangesWhileCopiedIsNeverATornCopy)
         size_t size;
         bool everyPass; // changes on every pass, not just the first
         std::function<void(const std::string&)> change;
-        FileCopyStatus expected;
+        PlannedAction expected;
     };
     const auto cut = [](const std::string& path) { fs::resize_file(path, 10); };
     const auto grow = [](const std::string& path) { std::ofstream(path, std::ios::app) << "more"; };
     const Case cases[] = {
-        {"cut short once", 100000, false, cut, FileCopyStatus::Copied},
-        {"cut short between two chunks", (size_t{9} << 20), false, cut, FileCopyStatus::Copied},
-        {"grows once", 100000, false, grow, FileCopyStatus::Copied},
-        {"grows on every pass", 100000, true, grow, FileCopyStatus::Failed},
+        {"cut short once", 100000, false, cut, PlannedAction::New},
+        {"cut short between two chunks", (size_t{9} << 20), false, cut, PlannedAction::New},
+        {"grows once", 100000, false, grow, PlannedAction::New},
+        {"grows on every pass", 100000, true, grow, PlannedAction::Failed},
     };
     for (const Case& c : cases) {
         folder.Write("src/f.c", std::string(c.size, 's'));
@@ -188,9 +191,9 @@ TEST_F(FileCopyTest, SourceThatChangesWhileCopiedIsNeverATornCopy)
                 c.change(Source());
             }
         };
-        const FileCopyResult result = Copy("f.c", control);
-        EXPECT_EQ(result.status, c.expected) << c.name << ": " << result.reason;
-        if (c.expected == FileCopyStatus::Copied) {
+        const PlannedCopy result = Copy("f.c", control);
+        EXPECT_EQ(result.action, c.expected) << c.name << ": " << result.reason;
+        if (c.expected == PlannedAction::New) {
             EXPECT_EQ(test::ReadText(Target()), test::ReadText(Source())) << c.name;
         } else {
             EXPECT_EQ(result.reason, "the file changed while it was copied") << c.name;
@@ -204,10 +207,10 @@ TEST_F(FileCopyTest, NameOfTheLongestLengthIsMadeAndUpdated)
 {
     const std::string name(255, 'n');
     folder.Write("src/" + name, "first");
-    ASSERT_EQ(Copy(name).status, FileCopyStatus::Copied);
+    ASSERT_EQ(Copy(name).action, PlannedAction::New);
     folder.Write("src/" + name, "second, longer");
-    const FileCopyResult update = Copy(name);
-    EXPECT_EQ(update.status, FileCopyStatus::Copied) << update.reason;
+    const PlannedCopy update = Copy(name);
+    EXPECT_EQ(update.action, PlannedAction::New) << update.reason;
     EXPECT_EQ(test::ReadText(Target(name)), "second, longer");
     EXPECT_EQ(OutNames(), std::vector<std::string>{name});
 }
@@ -241,7 +244,7 @@ TEST_F(FileCopyTest, StopWithinAFileDropsIt)
     FileCopyControl control;
     control.stop = &stop;
     control.onBytes = [&](uint64_t) { stop = SIGINT; };
-    EXPECT_EQ(Copy("f.c", control).status, FileCopyStatus::Cancelled);
+    EXPECT_TRUE(Copy("f.c", control).cancelled);
     EXPECT_EQ(test::ReadText(Target()), "old");
     EXPECT_EQ(OutNames(), std::vector<std::string>{"f.c"});
 }
@@ -260,8 +263,8 @@ TEST_F(FileCopyTest, FailureNeverRemovesWhatAnotherCopyPutUnderTheName)
             if (!fs::exists(Target()))
                 folder.Write("out/f.c", "the other run's copy");
         };
-        const FileCopyResult result = Copy("f.c", control);
-        _exit(result.status == FileCopyStatus::Failed && result.reason == "File too large" ? 0 : 1);
+        const PlannedCopy result = Copy("f.c", control);
+        _exit(result.action == PlannedAction::Failed && result.reason == "File too large" ? 0 : 1);
     });
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(test::ReadText(Target()), "the other run's copy");
@@ -322,8 +325,9 @@ TEST_F(FileCopyTest, ANameTakenDuringTheCopyStaysWithItsTaker)
         ASSERT_EQ(::stat(Source().c_str(), &info), 0);
         UniqueFile input;
         ASSERT_EQ(OpenForReading(Source(), input), 0);
-        const FileCopyResult result = WriteOpenedFile(input.get(), info, out.get(), "f.c", false, control);
-        EXPECT_EQ(result.status, FileCopyStatus::Failed) << forced.noUnnamedFiles << forced.noLinkOrExchange;
+        PlannedCopy result{PlannedAction::New, {}, {}, {}};
+        EXPECT_FALSE(WriteOpenedFile(input.get(), info, out.get(), "f.c", false, control, result));
+        EXPECT_EQ(result.action, PlannedAction::Failed) << forced.noUnnamedFiles << forced.noLinkOrExchange;
         EXPECT_EQ(result.reason, kNameTakenMeanwhile);
         EXPECT_TRUE(result.atTarget);
         EXPECT_EQ(test::ReadText(Target()), "the user's");
@@ -358,8 +362,8 @@ TEST_F(FileCopyTest, ClearingBesideUsNeverTakesAFileBeingNamed)
         for (int i = 0; i < 1000 && failure.empty(); ++i) {
             const std::string content = std::to_string(i);
             folder.Write("src/f.c", content);
-            const FileCopyResult result = Copy("f.c");
-            if (result.status != FileCopyStatus::Copied || test::ReadText(Target()) != content)
+            const PlannedCopy result = Copy("f.c");
+            if (result.action != PlannedAction::New || test::ReadText(Target()) != content)
                 failure = "copy " + content + ": " + result.reason;
         }
         done = true;
@@ -380,10 +384,10 @@ TEST_F(FileCopyTest, FallbacksWriteAndReplaceWhole)
     for (const FileSystemFallbacks& forced : fallbacks) {
         ForceFileSystemFallbacks(forced);
         folder.Write("src/f.c", "first");
-        EXPECT_EQ(Copy("f.c").status, FileCopyStatus::Copied);
+        EXPECT_EQ(Copy("f.c").action, PlannedAction::New);
         EXPECT_EQ(test::ReadText(Target()), "first");
         folder.Write("src/f.c", "second, longer");
-        EXPECT_EQ(Copy("f.c").status, FileCopyStatus::Copied);
+        EXPECT_EQ(Copy("f.c").action, PlannedAction::New);
         EXPECT_EQ(test::ReadText(Target()), "second, longer");
         EXPECT_EQ(OutNames(), std::vector<std::string>{"f.c"});
         fs::remove(Target());
