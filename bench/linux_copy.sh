@@ -28,55 +28,17 @@ cli=${TARNWICK_CLI:-$build/cli/tarnwick-cli}
 describe="$build/bench/describe_folder"
 [ -x "$cli" ] || { echo "build first: ./build.sh" >&2; exit 2; }
 [ -x "$describe" ] || cmake --build "$build" --target describe_folder > /dev/null
-package=linux-source-6.1
-cache=${TARNWICK_BENCH_CACHE:-$HOME/.cache/tarnwick-bench}
 began=$(date +%s)
 
 note() { echo "linux_copy: $*" >&2; }
 die() { echo "linux_copy: $*" >&2; exit 1; }
 source "$(dirname "$0")/table.sh"
-
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
-missing=()
-for p in rsync xz-utils; do
-    dpkg-query -W -f='${Status}' "$p" 2> /dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    note "installing: ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    $sudo apt-get update -qq
-    $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
-fi
-
-# The package and its sources, fetched and unpacked once. The sources go into src/,
-# which is the project's folder too.
-mkdir -p "$cache"
-cache=$(cd "$cache" && pwd -P)
-src="$cache/src"
-root="$src/$package"
-if [ ! -e "$src/.unpacked" ]; then
-    deb=$(ls "$cache/${package}"_*.deb 2> /dev/null | tail -n 1 || true)
-    if [ -z "$deb" ]; then
-        note "fetching $package"
-        if ! (cd "$cache" && apt-get download "$package" >&2); then
-            $sudo apt-get update -qq
-            (cd "$cache" && apt-get download "$package" >&2)
-        fi
-        deb=$(ls "$cache/${package}"_*.deb | tail -n 1)
-    fi
-    note "unpacking $(basename "$deb")"
-    rm -rf "$cache/deb" "$src"
-    dpkg-deb -x "$deb" "$cache/deb"
-    tarball=$(ls "$cache/deb/usr/src/$package".tar.* | head -n 1)
-    mkdir -p "$src"
-    tar xf "$tarball" -C "$src"
-    rm -rf "$cache/deb"
-    [ -d "$root" ] || die "$tarball holds no $package folder"
-    touch "$src/.unpacked"
-fi
+source "$(dirname "$0")/linux_tree.sh"
 
 work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+linux_tree "$describe" "$work/describe.log"
+
 tools=(tarnwick cp rsync)
 baseline=${TARNWICK_BASELINE:-}
 if [ -n "$baseline" ]; then
@@ -88,11 +50,6 @@ for tool in "${tools[@]}"; do outputs+=("$cache/out-$tool"); done
 cleanup() { rm -rf "$work" "${outputs[@]}"; }
 trap cleanup EXIT
 rm -rf "${outputs[@]}"
-
-project="$src/linux.veb"
-"$describe" "$root" "$project" 2> "$work/describe.log" || { cat "$work/describe.log" >&2; exit 1; }
-cat "$work/describe.log" >&2
-described=$(sed -n 's/.* folders, \([0-9]*\) files, .*/\1/p' "$work/describe.log")
 
 # The file list: every source the dry run of a whole copy would take, relative to the
 # project folder, each once.

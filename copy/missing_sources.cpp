@@ -6,6 +6,7 @@
 #include "platform/letter_case_resolver.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace tarnwick {
 
@@ -14,59 +15,28 @@ namespace {
 constexpr int32_t kFound = -1;
 
 // What was made of each file looked for, by the hash of its path, with the first node
-// that named it to tell a rare equal hash of another path apart. Open addressing, 16
-// bytes a slot: a tree of half a million nodes names a few hundred thousand files.
+// that named it to tell a rare equal hash of another path apart: a tree of half a million
+// nodes names a few hundred thousand files, and keeps no path twice for this.
 class LookedFiles {
 public:
     // The verdict kept for path, or nullptr when it is new; then remember goes with it.
     const int32_t* Find(const ComponentTree& tree, size_t hash, const std::string& path) const
     {
-        if (slots_.empty())
-            return nullptr;
-        for (size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
-            const Slot& slot = slots_[i];
-            if (slot.first == kNoNode)
-                return nullptr;
-            if (slot.hash == hash && tree.Path(slot.first) == path)
-                return &slot.verdict;
-        }
+        const auto [first, last] = looked_.equal_range(hash);
+        for (auto file = first; file != last; ++file)
+            if (tree.Path(file->second.first) == path)
+                return &file->second.verdict;
+        return nullptr;
     }
 
-    void Remember(size_t hash, NodeId first, int32_t verdict)
-    {
-        if (2 * (used_ + 1) > slots_.size())
-            Grow();
-        Place({hash, first, verdict});
-        ++used_;
-    }
+    void Remember(size_t hash, NodeId first, int32_t verdict) { looked_.emplace(hash, Looked{first, verdict}); }
 
 private:
-    struct Slot {
-        size_t hash = 0;
-        NodeId first = kNoNode;
-        int32_t verdict = kFound;
+    struct Looked {
+        NodeId first;
+        int32_t verdict;
     };
-
-    void Place(const Slot& slot)
-    {
-        for (size_t i = slot.hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1))
-            if (slots_[i].first == kNoNode) {
-                slots_[i] = slot;
-                return;
-            }
-    }
-
-    void Grow()
-    {
-        std::vector<Slot> old(std::max<size_t>(1024, 2 * slots_.size()));
-        old.swap(slots_);
-        for (const Slot& slot : old)
-            if (slot.first != kNoNode)
-                Place(slot);
-    }
-
-    std::vector<Slot> slots_;
-    size_t used_ = 0;
+    std::unordered_multimap<size_t, Looked> looked_;
 };
 
 } // namespace

@@ -163,6 +163,26 @@ INSTANTIATE_TEST_SUITE_P(Situations, MissingSourcesTest, testing::ValuesIn(kSitu
                              return name;
                          });
 
+// The nodes of a shared part name its files again: each file is the first of its name
+// once, at the first node that names it, and every node gets the verdict of that look.
+TEST(MissingSourcesShared, OnlyTheFirstNodeOfAFileIsItsFirst)
+{
+    const test::TempFolder folder;
+    WriteProject(folder, {"A|a|+B", "C|c|+B", "part:B|b|one.c|two.c"});
+    const test::Opened opened = test::Open(folder.text() + "P/p.veb");
+    std::vector<std::pair<std::string, bool>> found;
+    EXPECT_TRUE(FindMissingSources(opened.tree, [&](std::vector<MissingSource>& batch) {
+        for (const MissingSource& missing : batch) {
+            found.emplace_back(test::Slashes(opened.tree.Path(missing.node)).substr(folder.text().size()),
+                               missing.firstOfFile);
+            EXPECT_EQ(missing.action, PlannedAction::Missing);
+        }
+    }));
+    const std::vector<std::pair<std::string, bool>> expected = {
+        {"P/b/one.c", true}, {"P/b/two.c", true}, {"P/b/one.c", false}, {"P/b/two.c", false}};
+    EXPECT_EQ(found, expected);
+}
+
 TEST(MissingSourcesStop, AStoppedSearchHandsNothingOver)
 {
     const test::TempFolder folder;
