@@ -27,20 +27,18 @@ else
 fi
 
 # The presets "windows" and "windows-app" in CMakePresets.json; warnings are errors, as
-# in every CI build. Qt's toolchain file finds Qt and its host tools, then loads ours.
+# in every CI build. The window needs the Qt for Windows of cmake/build-qt-windows.sh's
+# cache, which the preset "windows-app" finds by itself.
 if qt=$(cmake/build-qt-windows.sh --where); then
   preset=windows-app
-  toolchain=(-DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake"
-             -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake")
   echo "Building the window for Windows too, with Qt from $qt"
 else
   preset=windows
-  toolchain=()
   echo "Skipped the window for Windows (tarnwick.exe and its tests): Qt for Windows is not in" \
     "its cache; ./deps.sh qt-windows builds it once, in about an hour"
 fi
 build=build-$preset
-cmake --preset "$preset" "${toolchain[@]}" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON > /dev/null
+cmake --preset "$preset" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON > /dev/null
 nice -n 10 cmake --build --preset "$preset" --parallel "$jobs"
 if [ "$build_only" -eq 1 ]; then
   echo "$build"
@@ -92,16 +90,16 @@ if ! command -v wixl > /dev/null; then
   echo "Skipped the .msi's install test: wixl is not installed (./deps.sh installer adds it)"
   exit 0
 fi
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+version=$(cat "$build/packaging/windows/version")
 app="${TARNWICK_WINDOWS_APP:-$build/app/tarnwick.exe}"
 echo "Testing the .msi under Wine"
-msi=$(packaging/windows/make_msi.sh "$build/msi" "$build/cli/tarnwick-cli.exe" "$app")
+msi=$(packaging/windows/make_msi.sh "$build/msi" "$build" "$app")
 if [ -f "$app" ]; then
   tests/install/windows_msi_test.sh "$msi" "$version" yes
 else
   tests/install/windows_msi_test.sh "$msi" "$version" no
   echo "Testing the .msi with tarnwick-cli.exe standing in for the window"
-  msi=$(packaging/windows/make_msi.sh "$build/msi-stand-in" "$build/cli/tarnwick-cli.exe" "$build/cli/tarnwick-cli.exe")
+  msi=$(packaging/windows/make_msi.sh "$build/msi-stand-in" "$build" "$build/cli/tarnwick-cli.exe")
   tests/install/windows_msi_test.sh "$msi" "$version" stand-in
 fi
 echo "The .msi installs and uninstalls"
