@@ -23,10 +23,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5}
 [[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "usage: bench/linux_copy.sh [RUNS]" >&2; exit 2; }
-build=$(cd "${BUILD_DIR:-build}" 2> /dev/null && pwd) || { echo "build first: ./build.sh" >&2; exit 2; }
+build=$(cd "${BUILD_DIR:-build}" 2> /dev/null && pwd) || { echo "build first: cmake --preset default && cmake --build --preset default" >&2; exit 2; }
 cli=${TARNWICK_CLI:-$build/cli/tarnwick-cli}
 describe="$build/bench/describe_folder"
-[ -x "$cli" ] || { echo "build first: ./build.sh" >&2; exit 2; }
+[ -x "$cli" ] || { echo "build first: cmake --preset default && cmake --build --preset default" >&2; exit 2; }
 [ -x "$describe" ] || cmake --build "$build" --target describe_folder > /dev/null
 package=linux-source-6.1
 cache=${TARNWICK_BENCH_CACHE:-$HOME/.cache/tarnwick-bench}

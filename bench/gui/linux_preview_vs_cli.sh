@@ -14,7 +14,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 runs=${1:-5}
 [[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "usage: bench/gui/linux_preview_vs_cli.sh [RUNS]" >&2; exit 2; }
-build=$(cd "${BUILD_DIR:-build}" 2> /dev/null && pwd) || { echo "build first: ./build.sh" >&2; exit 2; }
+build=$(cd "${BUILD_DIR:-build}" 2> /dev/null && pwd) || { echo "build first: cmake --preset default && cmake --build --preset default" >&2; exit 2; }
 cli="$build/cli/tarnwick-cli"
 window="$build/bench/gui/preview_bench"
 [ -x "$cli" ] && [ -x "$window" ] || { echo "build first: cmake --build build --target tarnwick-cli preview_bench" >&2; exit 2; }

@@ -13,7 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 runs=${1:-3}
 [[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "usage: bench/gui/missing_marks.sh [RUNS]" >&2; exit 2; }
-build=$(cd "${BUILD_DIR:-build}" 2> /dev/null && pwd) || { echo "build first: ./build.sh" >&2; exit 2; }
+build=$(cd "${BUILD_DIR:-build}" 2> /dev/null && pwd) || { echo "build first: cmake --preset default && cmake --build --preset default" >&2; exit 2; }
 bench="$build/bench/gui/marks_bench"
 generate="$build/bench/generate_project"
 [ -x "$bench" ] && [ -x "$generate" ] ||
