@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Copies a real source tree, Debian's linux-source-6.1 (some 70,000 files, 1.2 GB), with
 # tarnwick-cli, with cp --parents and with rsync -a --files-from, all given the same files,
-# and prints the medians as rows for the README's table.
+# and prints the medians as rows for the table in docs/developing.md.
 #
 # The tree is described by describe_folder, one component per folder; the files are
 # those a copy of the whole project takes, as its dry run lists them, so the three tools

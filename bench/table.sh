@@ -1,4 +1,4 @@
-# The figures' arithmetic and the README's table rows, for the bench scripts to source.
+# The figures' arithmetic and the table in docs/developing.md rows, for the bench scripts to source.
 
 now() { date +%s.%N; }
 # Seconds since $1, a time from now.

@@ -2,7 +2,7 @@
 # Copies the real source tree bench/linux_copy.sh describes (Debian's linux-source-6.1,
 # its project linux.veb) from the window (copy_bench, offscreen) and with tarnwick-cli,
 # both with the top node checked, taking turns, and prints the medians as rows for the
-# README's table:
+# table in docs/developing.md:
 #   fresh   into an empty folder
 #   update  again into the filled folder, nothing having changed
 # The window makes both copies in one window, the update after the fresh one, as a user

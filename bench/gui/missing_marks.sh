@@ -3,7 +3,7 @@
 # generated project of 615,001 nodes, once without its source files (nearly every node
 # marked) and once with them (none marked), and on the real source tree
 # bench/linux_copy.sh describes (Debian's linux-source-6.1, its project linux.veb), and
-# prints marks_bench's medians as rows for the README's table.
+# prints marks_bench's medians as rows for the table in docs/developing.md.
 #
 # Usage: bench/gui/missing_marks.sh [RUNS]   (default 3)
 # BUILD_DIR picks the build (default build/). LINUX_PROJECT names the real tree's project
