@@ -1,4 +1,5 @@
-# The figures' arithmetic and the table in docs/developing.md rows, for the bench scripts to source.
+# The figures' arithmetic and the rows of the table in docs/developing.md, for the
+# bench scripts to source.
 
 now() { date +%s.%N; }
 # Seconds since $1, a time from now.

@@ -2,7 +2,8 @@
 # Previews a copy of the real source tree bench/linux_copy.sh describes (Debian's
 # linux-source-6.1, its project linux.veb) into a folder an earlier copy filled, from the
 # window (preview_bench, offscreen) and with `tarnwick-cli copy --dry-run`, both with the
-# top node checked, taking turns, and prints the medians as rows for the table in docs/developing.md.
+# top node checked, taking turns, and prints the medians as rows for the table in
+# docs/developing.md.
 # The window's figure runs from Preview copy… until its dialog is on screen; the command
 # line's is the whole run, its open included. Both must count the same outcomes.
 #
