@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Makes the Debian package tarnwick_<version>_<arch>.deb in build/ (built there as
-# build.sh does), and beside it the zip for Windows (the programs with the README and the
-# licence, cross-built as test-windows.sh builds them: tarnwick-<version>-windows-x86_64.zip
-# with the window where Qt for Windows is in its cache, else tarnwick-cli-<version>-...)
-# and tarnwick-<version>-windows-x86_64.msi (the same installed for the user or for all; the
-# window is TARNWICK_WINDOWS_APP when that is set). Installs what each needs when missing,
-# and prints the paths of what it made.
+# Makes the Debian package tarnwick_<version>_<arch>.deb in build-programs/ (built there by
+# build.sh, with the preset "programs"), and beside it the zip for Windows (the programs
+# with the README, the pages of docs/ and the licence, cross-built as test-windows.sh
+# builds them: tarnwick-<version>-windows-x86_64.zip with the window where Qt for Windows
+# is in its cache, else tarnwick-cli-<version>-...) and tarnwick-<version>-windows-x86_64.msi
+# (the same installed for the user or for all; the window is TARNWICK_WINDOWS_APP when that
+# is set). Installs what each needs when missing, and prints the paths of what it made.
 #   ./package.sh       all three
 #   ./package.sh deb   the .deb alone: no cross toolchain
 #   ./package.sh zip   the zip alone: MinGW-w64, but no Wine, since nothing is run
@@ -37,12 +37,12 @@ fi
 if [ "$what" = all ] || [ "$what" = deb ]; then
   ./deps.sh package
   ./build.sh
-  cpack_in build DEB
+  cpack_in build-programs DEB
 fi
 
 if [ "$what" != deb ]; then
-  mkdir -p build
-  log=build/windows-package-build.log
+  mkdir -p build-programs
+  log=build-programs/windows-package-build.log
   ./test-windows.sh --build-only > "$log" 2>&1 || { tail -n 40 "$log" >&2; exit 1; }
   windows=$(tail -n 1 "$log")
   # Without a Qt for Windows, the .msi is made without the window, and says so.
@@ -53,11 +53,11 @@ if [ "$what" = all ] || [ "$what" = zip ]; then
   # The packaging/ CMake code names the zip from the project's version and lays it out
   # flat: tarnwick-cli.exe, README.md, LICENSE.
   zipfile=$(cpack_in "$windows" ZIP)
-  mv -f "$zipfile" build/
-  echo "build/$(basename "$zipfile")"
+  mv -f "$zipfile" build-programs/
+  echo "build-programs/$(basename "$zipfile")"
 fi
 
 if [ "$what" = all ] || [ "$what" = msi ]; then
   ./deps.sh installer
-  packaging/windows/make_msi.sh build "$windows/cli/tarnwick-cli.exe" "$app" | sed "s|^$PWD/||"
+  packaging/windows/make_msi.sh build-programs "$windows" "$app" | sed "s|^$PWD/||"
 fi

@@ -11,16 +11,16 @@ cd "$(dirname "$0")"
 jobs="$(nproc)"
 fuzz_seconds="${FUZZ_SECONDS:-60}"
 
-# Each build is the preset of its name in CMakePresets.json, with warnings as errors as in
-# every CI build; each test preset sets the sanitizer's options.
+# Each build is the preset of its name in CMakePresets.json, which makes warnings errors
+# as in every CI build; each test preset sets the sanitizer's options.
 for preset in asan tsan; do
-  cmake --preset "$preset" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON > /dev/null
+  cmake --preset "$preset" > /dev/null
   cmake --build --preset "$preset" --parallel "$jobs"
   ctest --preset "$preset" --parallel "$jobs"
 done
 
 [ "$fuzz_seconds" -gt 0 ] || exit 0
-cmake --preset fuzz -DCMAKE_COMPILE_WARNING_AS_ERROR=ON > /dev/null
+cmake --preset fuzz > /dev/null
 cmake --build --preset fuzz --parallel "$jobs"
 
 # The project target writes its files for every input: a memory-backed folder makes it

@@ -27,53 +27,31 @@ else
 fi
 
 # The presets "windows" and "windows-app" in CMakePresets.json; warnings are errors, as
-# in every CI build. Qt's toolchain file finds Qt and its host tools, then loads ours.
+# in every CI build. The window needs the Qt for Windows of cmake/build-qt-windows.sh's
+# cache, which the preset "windows-app" finds by itself.
 if qt=$(cmake/build-qt-windows.sh --where); then
   preset=windows-app
-  toolchain=(-DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake"
-             -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake")
   echo "Building the window for Windows too, with Qt from $qt"
 else
   preset=windows
-  toolchain=()
   echo "Skipped the window for Windows (tarnwick.exe and its tests): Qt for Windows is not in" \
     "its cache; ./deps.sh qt-windows builds it once, in about an hour"
 fi
 build=build-$preset
-cmake --preset "$preset" "${toolchain[@]}" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON > /dev/null
+cmake --preset "$preset" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON > /dev/null
 nice -n 10 cmake --build --preset "$preset" --parallel "$jobs"
 if [ "$build_only" -eq 1 ]; then
   echo "$build"
   exit 0
 fi
 
-# A Wine of our own inside the build folder: nothing of the user's ~/.wine is touched, and
-# root may use it (Wine refuses a prefix that another user owns). No display is needed:
-# the tests are console programs, and the prefix is made without any window. The test
-# preset gives CTest the same settings.
+# The build made the Wine prefix in the build folder (tests/wine_prefix.sh); the test
+# preset gives CTest its settings, and the .msi's test below takes them from here.
 export WINEPREFIX="$PWD/$build/wine"
 export WINEDEBUG=-all
-# No Mono or Gecko to offer, and no winemenubuilder: it would copy the prefix's Start-menu
-# entries and file types into the user's own desktop, where they outlive the prefix.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export WINEARCH=win64
 unset DISPLAY WAYLAND_DISPLAY
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  echo "Making the Wine prefix $WINEPREFIX"
-  # Without the 32-bit Wine, wineboot complains about syswow64 and fails; the 64-bit
-  # prefix it leaves is whole all the same.
-  wineboot --init > "$build/wineboot.log" 2>&1 || true
-  wineserver --wait # the registry reaches the disk when the server ends
-  [ -f "$WINEPREFIX/system.reg" ] || { cat "$build/wineboot.log" >&2; exit 1; }
-fi
-
-# A Greek locale of our own, from which Wine takes the Greek code page for the test of a
-# Western project on such a Windows (code_page_1253); no locale of the system changes.
-if [ ! -d "$build/locale/el_GR.UTF-8" ]; then
-  mkdir -p "$build/locale"
-  localedef -i el_GR -f UTF-8 "$build/locale/el_GR.UTF-8" > /dev/null 2>&1 ||
-    echo "Could not make the Greek locale: code_page_1253 will fail for want of it" >&2
-fi
 
 # One wine server for the whole run instead of one per test; it ends by itself after.
 wineserver -p30 2>/dev/null || true # or one is running already
@@ -92,16 +70,16 @@ if ! command -v wixl > /dev/null; then
   echo "Skipped the .msi's install test: wixl is not installed (./deps.sh installer adds it)"
   exit 0
 fi
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+version=$(cat "$build/packaging/windows/version")
 app="${TARNWICK_WINDOWS_APP:-$build/app/tarnwick.exe}"
 echo "Testing the .msi under Wine"
-msi=$(packaging/windows/make_msi.sh "$build/msi" "$build/cli/tarnwick-cli.exe" "$app")
+msi=$(packaging/windows/make_msi.sh "$build/msi" "$build" "$app")
 if [ -f "$app" ]; then
   tests/install/windows_msi_test.sh "$msi" "$version" yes
 else
   tests/install/windows_msi_test.sh "$msi" "$version" no
   echo "Testing the .msi with tarnwick-cli.exe standing in for the window"
-  msi=$(packaging/windows/make_msi.sh "$build/msi-stand-in" "$build/cli/tarnwick-cli.exe" "$build/cli/tarnwick-cli.exe")
+  msi=$(packaging/windows/make_msi.sh "$build/msi-stand-in" "$build" "$build/cli/tarnwick-cli.exe")
   tests/install/windows_msi_test.sh "$msi" "$version" stand-in
 fi
 echo "The .msi installs and uninstalls"

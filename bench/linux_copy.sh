@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Copies a real source tree, Debian's linux-source-6.1 (some 70,000 files, 1.2 GB), with
 # tarnwick-cli, with cp --parents and with rsync -a --files-from, all given the same files,
-# and prints the medians as rows for the README's table.
+# and prints the medians as rows for the table in docs/developing.md.
 #
 # The tree is described by describe_folder, one component per folder; the files are
 # those a copy of the whole project takes, as its dry run lists them, so the three tools
@@ -23,10 +23,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5}
 [[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "usage: bench/linux_copy.sh [RUNS]" >&2; exit 2; }
-build=$(cd "${BUILD_DIR:-build}" 2> /dev/null && pwd) || { echo "build first: ./build.sh" >&2; exit 2; }
+build=$(cd "${BUILD_DIR:-build}" 2> /dev/null && pwd) || { echo "build first: cmake --preset default && cmake --build --preset default" >&2; exit 2; }
 cli=${TARNWICK_CLI:-$build/cli/tarnwick-cli}
 describe="$build/bench/describe_folder"
-[ -x "$cli" ] || { echo "build first: ./build.sh" >&2; exit 2; }
+[ -x "$cli" ] || { echo "build first: cmake --preset default && cmake --build --preset default" >&2; exit 2; }
 [ -x "$describe" ] || cmake --build "$build" --target describe_folder > /dev/null
 began=$(date +%s)
 

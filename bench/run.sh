@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # End-to-end figures, as medians over several runs, with comparisons taken side by side
-# in the same run. Run ./test.sh first (it builds everything in build/).
+# in the same run, on the build in BUILD_DIR (build/ by default: cmake --preset default &&
+# cmake --build --preset default builds all it needs there).
 # Usage: bench/run.sh [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5}
 build=${BUILD_DIR:-build}
 cli="$build/cli/tarnwick-cli"
-[ -x "$cli" ] || { echo "build first: ./test.sh" >&2; exit 2; }
+[ -x "$cli" ] || { echo "build first: cmake --preset default && cmake --build --preset default" >&2; exit 2; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

@@ -1,4 +1,5 @@
-# The figures' arithmetic and the README's table rows, for the bench scripts to source.
+# The figures' arithmetic and the rows of the table in docs/developing.md, for the
+# bench scripts to source.
 
 now() { date +%s.%N; }
 # Seconds since $1, a time from now.

@@ -6,8 +6,8 @@
 #
 #   ${TARNWICK_QT_WINDOWS_CACHE:-/var/cache/tarnwick}/qt-<version>-mingw-static-<hash>/
 #
-# <hash> is taken of the configure options, so that other options give another prefix
-# rather than a mix. A prefix that is there is whole: it is installed elsewhere and renamed
+# <hash> is taken of the configure options and of the toolchain file's content, so that
+# other options or another compiler setting give another prefix rather than a mix. A prefix that is there is whole: it is installed elsewhere and renamed
 # last. Run again after a kill, the build goes on where ninja stopped. Prints the prefix.
 # With --where it builds nothing: it prints the prefix when the cache holds it, and
 # fails otherwise.
@@ -46,7 +46,7 @@ options=(
   -DFEATURE_system_freetype=OFF -DFEATURE_system_png=OFF
   -DFEATURE_system_doubleconversion=OFF
 )
-hash="$(printf '%s\n' "$version" "${options[@]}" | sha256sum | cut -c1-8)"
+hash="$( { printf '%s\n' "$version" "${options[@]}"; cat "$toolchain"; } | sha256sum | cut -c1-8)"
 name="qt-$version-mingw-static-$hash"
 prefix="$cache/$name"
 if [ -f "$prefix/lib/cmake/Qt6/Qt6Config.cmake" ]; then

@@ -6,7 +6,7 @@
 # Usage: bench/gui/copy_memory.sh    BUILD_DIR picks the build (default build/).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-build=$(cd "${BUILD_DIR:-build}" 2> /dev/null && pwd) || { echo "build first: ./build.sh test" >&2; exit 2; }
+build=$(cd "${BUILD_DIR:-build}" 2> /dev/null && pwd) || { echo "build first: cmake --preset default && cmake --build --preset default" >&2; exit 2; }
 bench="$build/bench/gui/copy_memory_bench"
 generate="$build/bench/generate_project"
 [ -x "$bench" ] && [ -x "$generate" ] ||

@@ -2,7 +2,8 @@
 # Previews a copy of the real source tree bench/linux_copy.sh describes (Debian's
 # linux-source-6.1, its project linux.veb) into a folder an earlier copy filled, from the
 # window (preview_bench, offscreen) and with `tarnwick-cli copy --dry-run`, both with the
-# top node checked, taking turns, and prints the medians as rows for the README's table.
+# top node checked, taking turns, and prints the medians as rows for the table in
+# docs/developing.md.
 # The window's figure runs from Preview copy… until its dialog is on screen; the command
 # line's is the whole run, its open included. Both must count the same outcomes.
 #
@@ -14,7 +15,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 runs=${1:-5}
 [[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "usage: bench/gui/linux_preview_vs_cli.sh [RUNS]" >&2; exit 2; }
-build=$(cd "${BUILD_DIR:-build}" 2> /dev/null && pwd) || { echo "build first: ./build.sh" >&2; exit 2; }
+build=$(cd "${BUILD_DIR:-build}" 2> /dev/null && pwd) || { echo "build first: cmake --preset default && cmake --build --preset default" >&2; exit 2; }
 cli="$build/cli/tarnwick-cli"
 window="$build/bench/gui/preview_bench"
 [ -x "$cli" ] && [ -x "$window" ] || { echo "build first: cmake --build build --target tarnwick-cli preview_bench" >&2; exit 2; }

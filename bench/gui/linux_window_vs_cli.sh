@@ -2,7 +2,7 @@
 # Copies the real source tree bench/linux_copy.sh describes (Debian's linux-source-6.1,
 # its project linux.veb) from the window (copy_bench, offscreen) and with tarnwick-cli,
 # both with the top node checked, taking turns, and prints the medians as rows for the
-# README's table:
+# table in docs/developing.md:
 #   fresh   into an empty folder
 #   update  again into the filled folder, nothing having changed
 # The window makes both copies in one window, the update after the fresh one, as a user
@@ -19,7 +19,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 runs=${1:-3}
 [[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "usage: bench/gui/linux_window_vs_cli.sh [RUNS]" >&2; exit 2; }
-build=$(cd "${BUILD_DIR:-build}" 2> /dev/null && pwd) || { echo "build first: ./build.sh" >&2; exit 2; }
+build=$(cd "${BUILD_DIR:-build}" 2> /dev/null && pwd) || { echo "build first: cmake --preset default && cmake --build --preset default" >&2; exit 2; }
 cli="$build/cli/tarnwick-cli"
 window="$build/bench/gui/copy_bench"
 [ -x "$cli" ] && [ -x "$window" ] || { echo "build first: cmake --build build --target tarnwick-cli copy_bench" >&2; exit 2; }

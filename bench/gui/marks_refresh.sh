@@ -12,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 runs=${1:-3}
 [[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "usage: bench/gui/marks_refresh.sh [RUNS]" >&2; exit 2; }
-build=$(cd "${BUILD_DIR:-build}" 2> /dev/null && pwd) || { echo "build first: ./build.sh test" >&2; exit 2; }
+build=$(cd "${BUILD_DIR:-build}" 2> /dev/null && pwd) || { echo "build first: cmake --preset default && cmake --build --preset default" >&2; exit 2; }
 bench="$build/bench/gui/marks_bench"
 cli="$build/cli/tarnwick-cli"
 [ -x "$bench" ] && [ -x "$cli" ] || { echo "build first: cmake --build build --target marks_bench tarnwick-cli" >&2; exit 2; }

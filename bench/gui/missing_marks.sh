@@ -3,7 +3,7 @@
 # generated project of 615,001 nodes, once without its source files (nearly every node
 # marked) and once with them (none marked), and on the real source tree
 # bench/linux_copy.sh describes (Debian's linux-source-6.1, its project linux.veb), and
-# prints marks_bench's medians as rows for the README's table.
+# prints marks_bench's medians as rows for the table in docs/developing.md.
 #
 # Usage: bench/gui/missing_marks.sh [RUNS]   (default 3)
 # BUILD_DIR picks the build (default build/). LINUX_PROJECT names the real tree's project
@@ -13,7 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 runs=${1:-3}
 [[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "usage: bench/gui/missing_marks.sh [RUNS]" >&2; exit 2; }
-build=$(cd "${BUILD_DIR:-build}" 2> /dev/null && pwd) || { echo "build first: ./build.sh" >&2; exit 2; }
+build=$(cd "${BUILD_DIR:-build}" 2> /dev/null && pwd) || { echo "build first: cmake --preset default && cmake --build --preset default" >&2; exit 2; }
 bench="$build/bench/gui/marks_bench"
 generate="$build/bench/generate_project"
 [ -x "$bench" ] && [ -x "$generate" ] ||

@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Makes OUT_DIR/tarnwick-<version>-windows-x86_64.msi with wixl from tarnwick.wxs beside
-# this script, the version being the CMake project's, and prints its path. Without
-# APP_EXE, or when that file is not there, the package holds tarnwick-cli alone (no
-# Start-menu entry, no file types), and this says so on stderr.
-# Usage: make_msi.sh OUT_DIR CLI_EXE [APP_EXE]
+# this script, from the Windows build in BUILD_DIR (its tarnwick-cli.exe, and the version
+# CMake wrote there, packaging/windows/version), and prints its path. Without APP_EXE, or
+# when that file is not there, the package holds tarnwick-cli alone (no Start-menu entry,
+# no file types), and this says so on stderr.
+# Usage: make_msi.sh OUT_DIR BUILD_DIR [APP_EXE]
 set -euo pipefail
-out=$1 cli=$2 app=${3:-}
+out=$1 build=$2 app=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
+cli="$build/cli/tarnwick-cli.exe"
 
-version=$(sed -n 's/^project(tarnwick VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
-[ -n "$version" ] || { echo "make_msi.sh: no project(tarnwick VERSION ...) in CMakeLists.txt" >&2; exit 1; }
+version=$(cat "$build/packaging/windows/version" 2> /dev/null) ||
+  { echo "make_msi.sh: $build is not a Windows build folder (no packaging/windows/version)" >&2; exit 1; }
 [ -f "$cli" ] || { echo "make_msi.sh: $cli is not there" >&2; exit 1; }
 mkdir -p "$out"
 out=$(cd "$out" && pwd)

@@ -150,7 +150,8 @@ check_installed() { # SCOPE
 
   # Nothing missing and nothing extra.
   local expected installed wanted file
-  expected=(LICENSE README.md tarnwick-cli.exe)
+  expected=(LICENSE README.md docs docs/command-line.md docs/copy-promises.md docs/developing.md
+            docs/window.md docs/windows.md tarnwick-cli.exe)
   [ "$window" = yes ] && expected+=(tarnwick.exe)
   installed=$(cd "$programs" 2> /dev/null && find . -mindepth 1 | sed 's|^\./||' | LC_ALL=C sort) || true
   wanted=$(printf '%s\n' "${expected[@]}" | LC_ALL=C sort)
