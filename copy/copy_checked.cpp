@@ -2,8 +2,7 @@
 
 #include "copy/copy_decision.h"
 #include "copy/ordered_batch_pool.h"
-#include "platform/file_copy.h"
-#include "platform/pending_file.h"
+#include "platform/file_system.h"
 #include "reader/ascii_text.h"
 
 #include <algorithm>
@@ -147,16 +146,22 @@ private:
             return std::move(decision.file);
         const CopyStep& step = decision.Step(walked);
         const FolderHandle folder = decision.folder.get();
+        WriteFailure failure;
+        if (!WriteOpenedFile(decision.input.get(), decision.source, folder, step.fileName, decision.replace, control_,
+                             failure)) {
+            decision.file.ComesTo(PlannedAction::Failed, std::move(failure.reason), failure.atTarget);
+            decision.file.cancelled = failure.cancelled;
+            return std::move(decision.file);
+        }
         // The first write into a folder that was there before: what a run killed part-way
         // left in it goes.
-        if (WriteOpenedFile(decision.input.get(), decision.source, folder, step.fileName, decision.replace, control_,
-                            decision.file) &&
-            FirstWriteInto(step.relativeFolder) && !decision.folderMade)
+        if (FirstWriteInto(step.relativeFolder) && !decision.folderMade)
             NoteLeftovers(step, RemoveStaleTemporaries(folder, [&](const std::string& name) {
                               return judge_.HoldsProjectFile(step, folder, name);
                           }));
         return std::move(decision.file);
     }
+
     void NoteLeftovers(const CopyStep& step, std::vector<std::string> names)
     {
         if (names.empty())

@@ -1,8 +1,7 @@
 #include "copy/copy_decision.h"
 
-#include "platform/file_copy.h"
-#include "reader/ascii_text.h"
 #include "platform/file_system.h"
+#include "reader/ascii_text.h"
 
 #include <filesystem>
 #include <vector>

@@ -3,9 +3,8 @@
 #include "copy/copy_checked.h"
 #include "copy/copy_plan.h"
 #include "copy/copy_steps.h"
-#include "platform/destination_root.h"
-#include "copy/project_sources.h"
 #include "platform/file_system.h"
+#include "copy/project_sources.h"
 #include "reader/paths.h"
 #include "platform/letter_case_resolver.h"
 

@@ -1,4 +1,4 @@
-#include "platform/destination_root.h"
+#include "platform/file_system.h"
 
 #include "platform/windows_calls.h"
 

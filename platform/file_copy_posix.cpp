@@ -1,6 +1,5 @@
-#include "platform/file_copy.h"
+#include "platform/file_system.h"
 
-#include "platform/pending_file.h"
 #include "platform/unique_fd.h"
 
 #include <algorithm>
@@ -145,10 +144,11 @@ DataResult CopyData(int in, int out, const struct stat& source, const FileCopyCo
     return DataResult::Done;
 }
 
-// Whether the file was written: never, once it has come to Failed for why.
-bool Failed(PlannedCopy& file, std::string why, bool atTarget = false)
+// Whether the file was written: never, for why.
+bool Failed(WriteFailure& failure, std::string why, bool atTarget = false)
 {
-    file.ComesTo(PlannedAction::Failed, std::move(why), atTarget);
+    failure.reason = std::move(why);
+    failure.atTarget = atTarget;
     return false;
 }
 
@@ -185,41 +185,41 @@ TargetLook LookAtTarget(int folderFd, const std::string& name, const struct stat
 }
 
 bool WriteOpenedFile(int sourceFd, struct stat source, int folderFd, const std::string& name, bool replace,
-                     const FileCopyControl& control, PlannedCopy& file)
+                     const FileCopyControl& control, WriteFailure& problem)
 {
     for (int attempt = 0;; ++attempt) {
         int error = 0;
         PendingFile pending(folderFd, source.st_mode & 0777, error);
         if (error != 0)
-            return Failed(file, ErrorText(error), true);
+            return Failed(problem, ErrorText(error), true);
         DataFailure failure;
         const DataResult data = CopyData(sourceFd, pending.Fd(), source, control, failure);
         if (data == DataResult::Cancelled) {
-            file.cancelled = true;
+            problem.cancelled = true;
             return false;
         }
         if (data == DataResult::Failed)
-            return Failed(file, ErrorText(failure.error), failure.atTarget);
+            return Failed(problem, ErrorText(failure.error), failure.atTarget);
         struct stat after {};
         if (::fstat(sourceFd, &after) != 0)
-            return Failed(file, ErrorText(errno));
+            return Failed(problem, ErrorText(errno));
         if (!S_ISREG(after.st_mode))
-            return Failed(file, "not a regular file");
+            return Failed(problem, "not a regular file");
         if (data == DataResult::Changed || !SameSizeAndTime(after, source)) {
             if (attempt == 0) {
                 source = after;
                 continue;
             }
-            return Failed(file, "the file changed while it was copied");
+            return Failed(problem, "the file changed while it was copied");
         }
         const timespec times[2] = {AccessTime(source), ModificationTime(source)};
         if (::futimens(pending.Fd(), times) != 0)
-            return Failed(file, ErrorText(errno), true);
+            return Failed(problem, ErrorText(errno), true);
         error = pending.Publish(name, replace);
         if (error != 0 && !replace && IsNameTaken(error))
-            return Failed(file, kNameTakenMeanwhile, true);
+            return Failed(problem, kNameTakenMeanwhile, true);
         if (error != 0)
-            return Failed(file, ErrorText(error), true);
+            return Failed(problem, ErrorText(error), true);
         return true;
     }
 }

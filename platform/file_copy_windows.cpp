@@ -1,6 +1,5 @@
-#include "platform/file_copy.h"
+#include "platform/file_system.h"
 
-#include "platform/pending_file.h"
 #include "platform/windows_calls.h"
 
 #include <algorithm>
@@ -65,10 +64,11 @@ DataResult CopyData(HANDLE in, HANDLE out, uint64_t size, const FileCopyControl&
     return DataResult::Done;
 }
 
-// Whether the file was written: never, once it has come to Failed for why.
-bool Failed(PlannedCopy& file, std::string why, bool atTarget = false)
+// Whether the file was written: never, for why.
+bool Failed(WriteFailure& failure, std::string why, bool atTarget = false)
 {
-    file.ComesTo(PlannedAction::Failed, std::move(why), atTarget);
+    failure.reason = std::move(why);
+    failure.atTarget = atTarget;
     return false;
 }
 
@@ -115,42 +115,42 @@ TargetLook LookAtTarget(FolderHandle folder, const std::string& name, const File
 }
 
 bool WriteOpenedFile(FileHandle input, FileStatus source, FolderHandle folder, const std::string& name, bool replace,
-                     const FileCopyControl& control, PlannedCopy& file)
+                     const FileCopyControl& control, WriteFailure& problem)
 {
     for (int attempt = 0;; ++attempt) {
         int error = 0;
         PendingFile pending(folder, 0, error);
         if (error != 0)
-            return Failed(file, ErrorText(error), true);
+            return Failed(problem, ErrorText(error), true);
         DataFailure failure;
         const DataResult data = CopyData(input, pending.Fd(), source.size, control, failure);
         if (data == DataResult::Cancelled) {
-            file.cancelled = true;
+            problem.cancelled = true;
             return false;
         }
         if (data == DataResult::Failed)
-            return Failed(file, ErrorText(failure.error), failure.atTarget);
+            return Failed(problem, ErrorText(failure.error), failure.atTarget);
         FileStatus after;
         if (const int statusError = StatusOfHandle(input, after); statusError != 0)
-            return Failed(file, ErrorText(statusError));
+            return Failed(problem, ErrorText(statusError));
         if (!IsRegularFile(after))
-            return Failed(file, "not a regular file");
+            return Failed(problem, "not a regular file");
         if (data == DataResult::Changed || !SameSizeAndTime(after, source)) {
             if (attempt == 0) {
                 source = after;
                 continue;
             }
-            return Failed(file, "the file changed while it was copied");
+            return Failed(problem, "the file changed while it was copied");
         }
         const FILETIME accessed = ToFileTime(source.accessTime);
         const FILETIME modified = ToFileTime(source.modificationTime);
         if (!::SetFileTime(pending.Fd(), nullptr, &accessed, &modified))
-            return Failed(file, ErrorText(LastError()), true);
+            return Failed(problem, ErrorText(LastError()), true);
         error = pending.Publish(name, replace);
         if (error != 0 && !replace && IsNameTaken(error))
-            return Failed(file, kNameTakenMeanwhile, true);
+            return Failed(problem, kNameTakenMeanwhile, true);
         if (error != 0)
-            return Failed(file, ErrorText(error), true);
+            return Failed(problem, ErrorText(error), true);
         return true;
     }
 }

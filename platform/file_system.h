@@ -4,12 +4,15 @@
 // takes them, an open folder to work below, a file's status, the rules it names files by,
 // and its error codes and their texts. Each platform answers in its own files here.
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <vector>
 
 #if defined(_WIN32)
@@ -243,5 +246,163 @@ struct FileSystemFallbacks {
 };
 void ForceFileSystemFallbacks(const FileSystemFallbacks& fallbacks);
 const FileSystemFallbacks& ForcedFileSystemFallbacks();
+
+// A fresh name for a file being written: ".tarnwick-" and eight random hex digits, short
+// whatever the target's name, so that a target of the longest length can still be
+// replaced.
+std::string TemporaryName();
+
+// Whether name is one TemporaryName gives. A name alone proves nothing: a user's file
+// may have one too.
+bool IsTemporaryName(std::string_view name);
+
+// What a file at a target's place is, next to the source that is to go there.
+enum class TargetKind {
+    Absent,
+    SameFile,  // the source itself (a copy onto its own folder)
+    Unchanged, // a file with the source's size and modification time
+    Differs,   // anything else that a rename may replace, a symbolic link included
+    Folder,
+    Unknown, // it could not be looked at; error says why
+};
+
+struct TargetLook {
+    TargetKind kind;
+    int error = 0; // the system's code
+    // A regular file that Differs and was modified after the source, beyond what coarse
+    // times round: edited at the target, perhaps, since it was copied.
+    bool newer = false;
+};
+
+// Whether two files have the same size and modification time, to the nanosecond.
+bool SameSizeAndTime(const FileStatus& a, const FileStatus& b);
+
+// Whether a target's stored modification time stands for the source's: the same, or the
+// source's cut to the coarser steps that FAT (2 s), exFAT (10 ms) and some drivers (1 s)
+// keep, or FAT's rounded up to its next 2 s. Both in nanoseconds since the same epoch.
+constexpr bool StoredTimeMatches(int64_t source, int64_t target)
+{
+    if (source == target)
+        return true;
+    for (const int64_t step : {int64_t{10'000'000}, int64_t{1'000'000'000}, int64_t{2'000'000'000}}) {
+        const int64_t down = source - ((source % step) + step) % step;
+        if (target == down || (step == 2'000'000'000 && down != source && target == down + step))
+            return true;
+    }
+    return false;
+}
+
+// Whether a target's stored modification time is later than its source's: a FAT target
+// rounded up to its next 2 s (with coarseTimes) is not, as the copy itself stored that.
+// Both in nanoseconds since the same epoch.
+constexpr bool StoredTimeIsLater(int64_t source, int64_t target, bool coarseTimes)
+{
+    return target > source && !(coarseTimes && StoredTimeMatches(source, target));
+}
+
+// What name in folder is next to source. coarseTimes: the folder's file system keeps
+// times in steps, so a target whose time is the source's cut to them is up to date;
+// elsewhere only the very time is, so that a source edited within the same second or
+// two is copied again.
+TargetLook LookAtTarget(FolderHandle folder, const std::string& name, const FileStatus& source, bool coarseTimes);
+
+// Why a new target was not written: a file got its name while it was being copied, and
+// that file, a user's perhaps, is never replaced.
+constexpr const char* kNameTakenMeanwhile = "another file took the target's name during the copy and was left as it is";
+
+struct FileCopyControl {
+    const std::atomic<int>* stop = nullptr;      // nonzero: give up, leaving nothing partial
+    std::function<void(uint64_t bytes)> onBytes; // bytes just written, as a large file goes
+};
+
+// Writes the regular file open as input, whose status is source, into folder as name.
+// The data goes to a new file that gets the name only once it is complete (replacing
+// what has the name when replace is set, and else failing where a file took the name
+// meanwhile), with the source's modification time and (on
+// POSIX systems) its permission bits masked by the umask; holes stay holes on POSIX
+// systems. A source that changes while it is copied is copied once more, then given up.
+// Why a file was not written.
+struct WriteFailure {
+    std::string reason;
+    bool atTarget = false;  // the reason is the new file's, its data's or its name's, not the source's
+    bool cancelled = false; // control.stop gave up, leaving nothing partial
+};
+
+// Whether the file was written; failure says why not.
+bool WriteOpenedFile(FileHandle input, FileStatus source, FolderHandle folder, const std::string& name, bool replace,
+                     const FileCopyControl& control, WriteFailure& failure);
+
+// A new file being written in a folder, unnamed where the file system allows it and
+// under a short temporary name otherwise, until Publish gives it its final name. If it
+// is dropped instead, nothing of it remains; if the process is killed, an unnamed file
+// vanishes with it and a named one is removed by RemoveStaleTemporaries on the next run.
+class PendingFile {
+public:
+    // A file in the folder, which must stay open as long as this object lives; mode is
+    // masked by the umask as for any new file (on Windows a new file takes the folder's
+    // access list instead). error is 0 or the system's code.
+    PendingFile(FolderHandle folder, mode_t mode, int& error);
+    ~PendingFile();
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+
+    FileHandle Fd() const { return fd_.get(); }
+
+    // Closes the file (which must be complete) and gives it name. Something at name is
+    // replaced, never written through, only when replace is set; otherwise a file that
+    // took the name after the caller looked stays, and the call fails with the system's
+    // "exists" code. 0 or the system's code.
+    int Publish(const std::string& name, bool replace);
+
+private:
+#if defined(_WIN32)
+    FolderHandle folder_;
+    UniqueHandle fd_;
+    std::wstring temporaryPath_;
+#else
+    int PublishNamed(const std::string& name, bool replace);
+    int PublishUnnamed(const std::string& name, bool replace);
+
+    int folderFd_;
+    UniqueFd fd_;
+    std::string temporaryName_; // empty while the file has no name of its own
+#endif
+    bool published_ = false;
+};
+
+// Removes the temporary files that runs killed part-way left in the folder; a file that
+// a copy still running is writing is held by it and stays, and so does one for which
+// keep(name) is true. Returns the names of files that look like such leftovers but
+// cannot be proved to be ones, where the file system keeps no marks, which stay.
+std::vector<std::string> RemoveStaleTemporaries(FolderHandle folder,
+                                                const std::function<bool(const std::string&)>& keep);
+
+// The chosen folder, opened once. Every target folder is reached below it without ever
+// following a symbolic link, so neither a link planted in it nor a folder swapped for a
+// link while a copy runs can carry a write elsewhere.
+class DestinationRoot {
+public:
+    explicit DestinationRoot(const std::string& chosenFolder);
+
+    // 0 when the chosen folder is open, else why it could not be opened (the system's code).
+    int OpenError() const { return openError_; }
+
+    struct Folder {
+        UniqueFolder fd;          // the folder, for the calls below it; invalid on failure
+        int error = 0;            // the system's code of the failure
+        bool throughLink = false; // a symbolic link, a junction (or a way out) stood on the way
+    };
+
+    // The folder at relative below the root, made level by level when create is set and
+    // it is missing. relative is lexically normal, holds no "..", and is empty for the
+    // root itself. created is set when this call made a folder.
+    Folder Open(std::string_view relative, bool create, bool* created = nullptr) const;
+
+private:
+    Folder WalkLevels(std::string_view relative, bool create, bool* created) const;
+
+    UniqueFolder root_;
+    int openError_ = 0;
+};
 
 } // namespace tarnwick

@@ -1,6 +1,4 @@
-#include "platform/pending_file.h"
-
-#include "platform/temporary_names.h"
+#include "platform/file_system.h"
 
 #include <cerrno>
 #include <cstdio>

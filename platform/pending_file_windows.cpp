@@ -1,6 +1,5 @@
-#include "platform/pending_file.h"
+#include "platform/file_system.h"
 
-#include "platform/temporary_names.h"
 #include "platform/windows_calls.h"
 
 namespace tarnwick {

@@ -1,5 +1,3 @@
-#include "platform/temporary_names.h"
-
 #include "platform/file_system.h"
 
 #include <chrono>

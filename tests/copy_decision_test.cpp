@@ -1,9 +1,8 @@
 #include "copy/copy_checked.h"
 #include "copy/copy_outcomes.h"
 #include "copy/copy_plan.h"
-#include "platform/file_copy.h"
-#include "copy_situations.h"
 #include "platform/file_system.h"
+#include "copy_situations.h"
 #include "test_files.h"
 #include "tree/check_propagation.h"
 

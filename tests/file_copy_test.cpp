@@ -1,5 +1,5 @@
-#include "platform/file_copy.h"
-#include "platform/pending_file.h"
+#include "copy/planned_copy.h"
+#include "platform/file_system.h"
 #include "platform/unique_fd.h"
 #include "test_files.h"
 
@@ -49,7 +49,11 @@ protected:
         if (const int error = OpenForReading(Source(name), input); error != 0)
             return {PlannedAction::Failed, {}, {}, ErrorText(error)};
         PlannedCopy file{PlannedAction::New, {}, {}, {}};
-        WriteOpenedFile(input.get(), info, out.get(), name, target.kind != TargetKind::Absent, control, file);
+        WriteFailure failure;
+        if (!WriteOpenedFile(input.get(), info, out.get(), name, target.kind != TargetKind::Absent, control, failure)) {
+            file.ComesTo(PlannedAction::Failed, failure.reason, failure.atTarget);
+            file.cancelled = failure.cancelled;
+        }
         return file;
     }
 
@@ -325,9 +329,10 @@ TEST_F(FileCopyTest, ANameTakenDuringTheCopyStaysWithItsTaker)
         ASSERT_EQ(::stat(Source().c_str(), &info), 0);
         UniqueFile input;
         ASSERT_EQ(OpenForReading(Source(), input), 0);
-        PlannedCopy result{PlannedAction::New, {}, {}, {}};
-        EXPECT_FALSE(WriteOpenedFile(input.get(), info, out.get(), "f.c", false, control, result));
-        EXPECT_EQ(result.action, PlannedAction::Failed) << forced.noUnnamedFiles << forced.noLinkOrExchange;
+        WriteFailure result;
+        EXPECT_FALSE(WriteOpenedFile(input.get(), info, out.get(), "f.c", false, control, result))
+            << forced.noUnnamedFiles << forced.noLinkOrExchange;
+        EXPECT_FALSE(result.cancelled);
         EXPECT_EQ(result.reason, kNameTakenMeanwhile);
         EXPECT_TRUE(result.atTarget);
         EXPECT_EQ(test::ReadText(Target()), "the user's");

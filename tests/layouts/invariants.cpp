@@ -1,7 +1,7 @@
 #include "invariants.h"
 
 #include "copy/copy_plan.h"
-#include "platform/file_copy.h"
+#include "platform/file_system.h"
 
 #include <filesystem>
 #include <map>
