@@ -8,8 +8,7 @@
 
 namespace tarnwick {
 
-// Letter case in projects is ASCII's, whatever the locale: a to z and A to Z differ
-// only in case, every other byte is itself.
+// Letter case in projects is ASCII's, whatever the locale: only a to z and A to Z differ in case.
 constexpr char UpperCaseLetter(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
 
 inline std::string UpperCase(std::string_view text)
@@ -31,9 +30,9 @@ constexpr bool EqualsUpperCased(std::string_view text, std::string_view upper)
     return true;
 }
 
-// A hash of text with letter case folded: texts that differ only in case hash alike (and
-// so do a few others, as bit 5 of every byte is dropped, which costs a caller that
-// checks a match exactly nothing). Eight bytes a step, as copies hash every target.
+// A hash of text with letter case folded: texts that differ only in case hash alike (so do a few others, as bit 5 of
+// every byte is dropped, which costs a caller that checks a match exactly nothing). Eight bytes a step: copies hash
+// every target.
 inline size_t FoldedHash(std::string_view text)
 {
     constexpr uint64_t kCaseBits = 0x2020202020202020u;

@@ -104,8 +104,8 @@ std::string ScannedText(std::string_view bytes)
 
 namespace {
 
-// Whether bytes already are their own scanned text: no NUL, every line ended by CR LF,
-// the last one included. Files written on Windows mostly are, and need no copy.
+// Whether bytes already are their own scanned text (no NUL, every line, the last included, ended by CR LF): files
+// written on Windows mostly are, and need no copy.
 bool IsScannedText(std::string_view bytes)
 {
     if (bytes.size() < 2 || bytes[bytes.size() - 2] != '\r' || bytes.back() != '\n')
@@ -137,9 +137,8 @@ tCIFfile ReadCIFBuffer(std::string_view bytes, const std::string& fileName)
     }
     tCIFfile record;
     record.FileName = fileName;
-    // A large file is mostly entries, at most one per line: room for them all at once
-    // spares the copies and the slack of a growing array, which for a project of
-    // millions of entries would be the largest part of the memory it takes.
+    // A large file is mostly entries, at most one per line: room for them all at once spares the copies and slack of a
+    // growing array, which for a project of millions of entries would be the largest part of its memory.
     if (text.size() > (1 << 20))
         record.Files.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')));
     ReaderState state;
@@ -182,8 +181,8 @@ namespace {
 
 std::string ReadWholeFile(const std::string& path)
 {
-    // Opening a named pipe that nobody writes to waits for ever, and a device such as
-    // /dev/zero never ends: only plain files (and folders, which fail below) are opened.
+    // Opening a named pipe nobody writes to waits for ever, and a device such as /dev/zero never ends: only plain files
+    // (and folders, which fail below) are opened.
     if (IsSpecialFile(path))
         throw CannotOpenFile(path, "Not a regular file");
     struct FileCloser {
@@ -193,8 +192,7 @@ std::string ReadWholeFile(const std::string& path)
     std::unique_ptr<std::FILE, FileCloser> file(OpenStreamForReading(path));
     if (!file)
         throw CannotOpenFile(path, errno ? errno : ENOENT);
-    // Read straight into the result, sized from the file where the size is known; a
-    // folder opens but fails here.
+    // Read straight into the result, sized from the file where the size is known; a folder opens but fails here.
     size_t expected = 0;
     if (std::fseek(file.get(), 0, SEEK_END) == 0) {
         const long size = std::ftell(file.get());

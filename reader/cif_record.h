@@ -10,8 +10,7 @@
 
 namespace tarnwick {
 
-// One [FILES] entry. In a project file FileName names a component file and Value is the
-// second token of its pair; in a component file FileName names a source file.
+// One [FILES] entry: in a project a component file and, in Value, its pair's second token; in a component, a source.
 struct tFiles {
     std::string FileName;
     std::string Value;
@@ -19,8 +18,7 @@ struct tFiles {
     bool operator==(const tFiles&) const = default;
 };
 
-// One [PARTS] entry: the reference name of a contained component and, once linked, its
-// position in the component table, or kNoComponent when no component has that name.
+// One [PARTS] entry: a contained component's reference name and, once linked, its table position or kNoComponent.
 inline constexpr int32_t kNoComponent = -1;
 struct tParts {
     std::string RefName;
@@ -29,8 +27,7 @@ struct tParts {
     bool operator==(const tParts&) const = default;
 };
 
-// One project or component file as read. Values keep their double quotes, except
-// LocalRoot, which is stored cleaned and ending in a backslash.
+// One file as read; values keep their double quotes, except LocalRoot, which is cleaned and ends in a backslash.
 struct tCIFfile {
     bool IsProject = false;
     std::string FileName;
@@ -44,12 +41,9 @@ struct tCIFfile {
     bool operator==(const tCIFfile&) const = default;
 };
 
-// The component table: one entry per [FILES] entry of the project last opened, in the
-// project's order. A project may list one component file many times (itself, even, a
-// few thousand times); such entries share one record, so that an entry listed again
-// costs a position and not another copy of the file. Entries that share a record are the
-// same file read from the same path, so they hold the same values, and the address of
-// an entry's record tells which entries share it.
+// The component table: one entry per [FILES] entry of the project last opened, in order. A file listed many times (even
+// itself, thousands of times) is read once and its entries share one record, costing a position, not a copy. Sharing
+// entries are the same file from the same path and so hold the same values; a record's address tells which share it.
 class tCIFFiles {
 public:
     class const_iterator {
@@ -115,8 +109,7 @@ public:
     // Appends an entry that shares the record of the earlier entry.
     void push_back_shared(size_t entry) { recordOf_.push_back(recordOf_[entry]); }
 
-    // The record of entry, to be written. Every entry that shares it sees the write: they
-    // stand for the same file, and what is true of one is true of all.
+    // The record of entry, to be written; every entry that shares it sees the write, as they stand for the same file.
     tCIFfile& Edit(size_t entry) { return records_[recordOf_[entry]]; }
 
     void clear()

@@ -5,9 +5,8 @@
 
 namespace tarnwick {
 
-// The one exception the core raises: something outside the program failed
-// (a file that cannot be opened, a tree too large to build). Its message is
-// complete and meant for the user as it stands.
+// The one exception the core raises: something outside the program failed (a file that cannot be opened, a tree too
+// large to build). Its message is complete and meant for the user as it stands.
 class Error : public std::runtime_error {
 public:
     explicit Error(const std::string& message);

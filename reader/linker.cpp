@@ -16,8 +16,7 @@ void LinkParts(tCIFFiles& CIFFiles)
     for (size_t i = 0; i < CIFFiles.size(); ++i)
         positionByName.try_emplace(UpperCase(CIFFiles[i].RefName), static_cast<int32_t>(i));
 
-    // A part's link follows from its name alone, so a record that entries share is linked
-    // once for all of them.
+    // A part's link follows from its name alone, so a record that entries share is linked once for all of them.
     std::unordered_set<const tCIFfile*> linked;
     for (size_t i = 0; i < CIFFiles.size(); ++i) {
         if (CIFFiles[i].Parts.empty() || !linked.insert(&CIFFiles[i]).second)

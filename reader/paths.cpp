@@ -31,9 +31,8 @@ std::string ExtractFileName(std::string_view path)
 
 std::string ToPathText(std::string_view fileText)
 {
-    // On Windows the core's paths are UTF-8 and the system names files in Unicode: a name
-    // is the text its bytes stand for, whatever code page the system has. A slash means
-    // the same to it as a backslash.
+    // On Windows the core's paths are UTF-8 and the system names files in Unicode: a name is the text its bytes stand
+    // for, whatever the system's code page. A slash means the same to it as a backslash.
     std::string result = kWindowsNaming ? DisplayText(fileText) : std::string(fileText);
     for (char& ch : result)
         if (ch == '\\' || ch == '/')

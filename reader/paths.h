@@ -14,15 +14,13 @@ std::string ExtractFilePath(std::string_view path);
 // What follows the last path separator.
 std::string ExtractFileName(std::string_view path);
 
-// Text read from a project or component file, where folders are separated by
-// backslashes, turned into this platform's path text.
+// Project-file text, whose folders are separated by backslashes, as this platform's path text.
 std::string ToPathText(std::string_view fileText);
 
 // Whether a path lies inside folder (or is folder itself); both are real paths.
 bool RealPathInside(const std::string& path, const std::string& folder);
 
-// Tells the sources whose real path leads outside the project folder, through a symbolic
-// link on the way or in their own name.
+// Tells which sources' real path leads outside the project folder, through a symbolic link on the way or their name.
 class OutsideSourceCheck {
 public:
     explicit OutsideSourceCheck(const std::string& projectFolder);

@@ -53,18 +53,15 @@ void LoadProject(const std::string& projectPath, tCIFFiles& CIFFiles, const LogS
 
     const std::string projectFolder = ExtractFilePath(projectPath);
     CaseInsensitiveResolver resolver;
-    // The first entry read from each path, and why it could not be read when it could
-    // not. A project that lists one file again and again (itself, say) would otherwise
-    // hold a copy of the whole file per entry: memory that grows with the square of
-    // the project's size.
+    // The first entry read from each path, and why it failed if it did: a project listing one file over and over
+    // (itself, say) would otherwise hold a whole copy per entry, memory growing with the square of its size.
     struct FirstRead {
         size_t entry;
         std::string why;
     };
     std::unordered_map<std::string, FirstRead> firstReads;
-    // The table grows as its files are read, rather than being made whole first: a huge
-    // project whose first entry is missing then fails at once, without memory for
-    // millions of empty entries.
+    // The table grows as files are read, not made whole first, so a huge project whose first entry is missing fails at
+    // once, without memory for millions of empty entries.
     CIFFiles.clear();
     CIFFiles.reserve(std::min<size_t>(project.Files.size(), 1 << 16));
     for (size_t i = 0; i < project.Files.size(); ++i) {

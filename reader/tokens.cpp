@@ -55,8 +55,7 @@ std::string_view NextToken(std::string_view text, int64_t& position)
         }
     }
     position = pos;
-    // A token still being collected when the scan ends is the text's last one: hand it
-    // out rather than lose it; the next call finds the end and returns nothing.
+    // A token still open when the scan ends is the text's last: hand it out, not lose it; the next call finds nothing.
     if (tokenStart >= 0)
         return text.substr(tokenStart, pos - 1 - tokenStart);
     return {};

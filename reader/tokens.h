@@ -12,10 +12,8 @@ bool IsDelimiter(unsigned char ch);
 // Letters, digits, '"', '<', '>', '[' and ']': the bytes a token is made of outside quotes.
 bool IsTokenChar(unsigned char ch);
 
-// The next token of text from the 1-based position, which is advanced past the byte that
-// ended the token. An empty result means no token follows. The last two bytes of the text
-// (the line break that ends every scanned line) are never examined. The result points
-// into text.
+// The next token of text from the 1-based position, which is advanced past the byte that ended it; empty when none
+// follows. The last two bytes (the line break ending every scanned line) are never examined. Points into text.
 std::string_view GetNextToken(std::string_view text, int32_t& position);
 
 // GetNextToken with a 64-bit position, for texts past 2 GiB.

@@ -28,8 +28,7 @@ constexpr size_t kBlock = 1 << 16;
 void WriteFileAtomically(const std::string& path,
                          const std::function<void(const std::function<void(std::string_view bytes)>& write)>& produce)
 {
-    // Made anew, never opened where it stands: a link put at the temporary name must not
-    // lead the write into another file.
+    // Made anew, never opened where it stands: a link put at the temporary name must not lead the write elsewhere.
     std::string temporary;
     std::FILE* out = nullptr;
     for (int attempt = 0; out == nullptr; ++attempt) {

@@ -40,15 +40,14 @@ public:
             Write(parent, false);
     }
 
-    // From the tree's count, not by looking at the children: a click low in a wide project
-    // would otherwise cost as much as all the siblings of every node above it.
+    // From the tree's count, as looking would make a click low in a wide project cost every sibling of each node above.
     bool AllChildrenChecked(NodeId parent) const { return tree_.CheckedChildCount(parent) == tree_.ChildCount(parent); }
 
     void FromCheckedNode(NodeId node)
     {
         WriteSubtree(node, true);
-        // Going up, each ancestor that now has only checked children is checked and its
-        // whole subtree checked again; the branch just written needs no second pass.
+        // Going up, each ancestor that now has only checked children is checked and its whole subtree checked again;
+        // the branch just written needs no second pass.
         for (NodeId below = node;;) {
             const NodeId parent = tree_.Parent(below);
             if (parent == kNoNode || tree_.IsChecked(parent))

@@ -84,15 +84,13 @@ void ComponentTree::SetChecked(NodeId node, bool checked, std::vector<NodeId>* b
     count = checked ? count + 1 : count - 1;
     if (wasMarked == (checked || target.markedChildren != 0))
         return;
-    // The climb stops at the first ancestor whose own mark stays as it was, so a whole
-    // subtree written top-down costs one step per node.
+    // The climb stops at the first ancestor whose mark stays, so writing a subtree top-down costs one step per node.
     bool marked = !wasMarked;
     for (NodeId parent = target.parent; parent != kNoNode;) {
         Node& above = At(parent);
         const bool aboveWasMarked = above.checked || above.markedChildren != 0;
         above.markedChildren = marked ? above.markedChildren + 1 : above.markedChildren - 1;
-        // HasCheckedBelow flips as the count leaves or reaches zero; a checked node shows
-        // its check whatever is below it.
+        // HasCheckedBelow flips as the count leaves or reaches zero; a checked node shows its check whatever is below.
         if (belowChanged && !above.checked && above.markedChildren == (marked ? 1u : 0u))
             belowChanged->push_back(parent);
         if (aboveWasMarked == (above.checked || above.markedChildren != 0))

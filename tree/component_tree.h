@@ -14,20 +14,18 @@ namespace tarnwick {
 using NodeId = uint32_t;
 inline constexpr NodeId kNoNode = UINT32_MAX;
 
-// The project's nodes as plain data: texts, payload paths, check states and the shape.
-// Nodes are never removed one by one; a new project gets a new tree. Texts and paths live
-// in chunks owned by the tree, and the folders that begin many paths are stored once, so
-// that a node costs about a hundred bytes.
+// The project's nodes as plain data: texts, payload paths, check states and the shape. Nodes are never removed one by
+// one; a new project gets a new tree. Texts and paths live in chunks the tree owns, and the folders that begin many
+// paths are stored once, so a node costs about a hundred bytes.
 class ComponentTree {
 public:
-    // Moved, never copied. The folder list's move may allocate, and running out of memory
-    // there ends the program rather than leave two half trees.
+    // Moved, never copied. The folder list's move may allocate; running out of memory there ends the program rather
+    // than leave two half trees.
     ComponentTree() = default;
     ComponentTree(ComponentTree&&) noexcept = default;
     ComponentTree& operator=(ComponentTree&&) noexcept = default;
 
-    // Appends a node with text after the existing children of parent (after the top-level
-    // nodes when parent is kNoNode). It starts unchecked, collapsed and without payload.
+    // Appends an unchecked, collapsed node with text and no payload after parent's children (kNoNode: the top level).
     NodeId AddChild(NodeId parent, std::string_view text);
     // Attaches the payload whose Path is folder followed by name; folders are shared.
     void SetPayload(NodeId node, std::string_view folder, std::string_view name);
@@ -60,15 +58,12 @@ public:
     std::string Path(NodeId node) const;
 
     bool IsChecked(NodeId node) const { return At(node).checked; }
-    // Every write of a check state comes through here, which keeps the parent's counts in
-    // step with it. The unchecked ancestors whose HasCheckedBelow answer changed are
-    // appended to belowChanged, when given, so that a view can repaint their marks.
+    // Every write of a check state comes through here, keeping the parent's counts in step. The unchecked ancestors
+    // whose HasCheckedBelow answer changed are appended to belowChanged, when given, for a view to repaint their marks.
     void SetChecked(NodeId node, bool checked, std::vector<NodeId>* belowChanged = nullptr);
-    // How many of node's children are checked: a click decides whether a parent is
-    // checked from this rather than by looking at every child.
+    // How many of node's children are checked, so that a click need not look at every child to decide on the parent.
     size_t CheckedChildCount(NodeId node) const { return At(node).checkedChildren; }
-    // Whether some node anywhere below node is checked, kept as a count of the children
-    // that are checked or have one checked below, so that the answer costs nothing.
+    // Whether any node below is checked: a count kept of the children that are or hold a checked node, so it is free.
     bool HasCheckedBelow(NodeId node) const { return At(node).markedChildren != 0; }
     bool Expanded(NodeId node) const { return At(node).expanded; }
     void SetExpanded(NodeId node, bool expanded) { At(node).expanded = expanded; }
@@ -90,13 +85,12 @@ public:
 private:
     static constexpr uint32_t kNoFolder = UINT32_MAX;
 
-    // Where the payload's name comes from: most names are the text itself, or the text
-    // with its backslashes turned into slashes, and need no bytes of their own. Any other
-    // name is stored after the text, behind its length.
+    // Where the payload's name comes from: most names are the text itself, or the text with backslashes turned into
+    // slashes, and need no bytes of their own; any other name is stored after the text, behind its length.
     enum class NameKind : uint8_t { Text, PathText, AfterText };
 
-    // The name's length has no field here, since for most nodes it is the text's; that
-    // keeps a node, with its two counts of children, at 64 bytes on 64-bit builds.
+    // The name's length has no field, being the text's for most nodes: that keeps a node, with its two counts of
+    // children, at 64 bytes on 64-bit builds.
     struct Node {
         const char* text;
         uint32_t textLength;
@@ -125,8 +119,8 @@ private:
     std::vector<std::unique_ptr<Node[]>> blocks_;
     size_t count_ = 0;
     std::vector<NodeId> topLevel_;
-    // Texts are copied into chunks that never move, so that views into them stay valid.
-    // textFree_ only counts while textChunks_ holds a chunk: a moved-from tree has none.
+    // Texts are copied into chunks that never move, so views into them stay valid. textFree_ only counts while
+    // textChunks_ holds a chunk: a moved-from tree has none.
     std::vector<std::unique_ptr<char[]>> textChunks_;
     char* textNext_ = nullptr;
     size_t textFree_ = 0;

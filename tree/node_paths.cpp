@@ -84,8 +84,7 @@ std::vector<std::string> SplitTextPath(std::string_view textPath)
 
 namespace {
 
-// Where a trailing "[N]" of a STEP begins: the position of its '[', or npos when step
-// does not end in '[', one or more digits and ']'.
+// Where a STEP's trailing "[N]" begins: its '[', or npos unless step ends in '[', one or more digits and ']'.
 size_t OrdinalStart(std::string_view step)
 {
     if (step.size() < 3 || step.back() != ']')
@@ -200,9 +199,8 @@ size_t ChildrenByText::Ordinal(NodeId node)
 
 const std::vector<NodeId>& NodeIndex::Find(std::string_view textPath)
 {
-    // Levels equal to those of the last name are taken as found then; the strings and
-    // arrays of the levels are reused, as a long list of names would otherwise spend its
-    // time allocating.
+    // Levels equal to those of the last name are taken as found then; the levels' strings and arrays are reused, as a
+    // long list of names would otherwise spend its time allocating.
     static const std::vector<NodeId> kTop{kNoNode};
     size_t depth = 0;
     bool same = true;

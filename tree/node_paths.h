@@ -10,34 +10,28 @@
 
 namespace tarnwick {
 
-// A NODE names a node by its texts from the top level down, joined with '/'. Within a
-// text, '%' followed by two hex digits stands for that byte, so that any text can be
-// named: "%2F" a '/', "%25" a '%', "%23" a '#' at the start of a line that would
-// otherwise make it a comment, "%0A" a line break. A '%' that is not followed by two hex
-// digits stands for itself.
+// A NODE names a node by its texts from the top level down, joined with '/'. Within a text, '%' followed by two hex
+// digits stands for that byte, so that any text can be named: "%2F" a '/', "%25" a '%', "%23" a '#' at the start of a
+// line that would otherwise make it a comment, "%0A" a line break. A '%' not followed by two hex digits is itself.
 
-// The NODE of node, in the form that names it and no other: '/', '%', control bytes,
-// bytes from 0x7F up and a leading '#' escaped.
+// The NODE of node, naming it and no other: '/', '%', control bytes, bytes from 0x7F up and a leading '#' escaped.
 std::string TextPath(const ComponentTree& tree, NodeId node);
 
 // The texts a NODE names, one per level, escapes undone.
 std::vector<std::string> SplitTextPath(std::string_view textPath);
 
-// A STEP names one child of a known node by its text, escaped as in a NODE, and, where
-// earlier siblings carry the same text, "[N]" after it: the N-th child of that text,
-// counted from 1. A text that is ".." is written "%2E%2E", and a '[' that would pass for
-// the start of such a count is written "%5B", so neither is taken for syntax.
+// A STEP names one child of a known node by its text, escaped as in a NODE, and, where earlier siblings carry the same
+// text, "[N]" after it: the N-th child of that text, counted from 1. A text that is ".." is written "%2E%2E", and a '['
+// that would pass for the start of such a count "%5B", so neither is taken for syntax.
 
 // Appends the STEP of a child with text that is the ordinal-th of its text.
 void AppendStep(std::string& out, std::string_view text, size_t ordinal);
 
-// The text a STEP names, escapes undone, and the ordinal it asks for: 1 without "[N]", 0
-// for a count that no child can have ("[0]", or too many digits).
+// The text a STEP names, unescaped, and its ordinal: 1 without "[N]", 0 for one no child can have ("[0]", many digits).
 size_t ParseStep(std::string_view step, std::string& text);
 
-// A parent's children looked up by text. A parent with many children gets a table of
-// them, sorted by text and then tree order, the first time it is asked about, so that
-// no lookup scans a long list of children; a short list is simply scanned.
+// A parent's children looked up by text. A parent with many children gets a table of them, sorted by text then tree
+// order, the first time it is asked about, so no lookup scans a long list; a short list is simply scanned.
 class ChildrenByText {
 public:
     explicit ChildrenByText(const ComponentTree& tree) : tree_(tree) {}
@@ -57,13 +51,11 @@ private:
     std::unordered_map<NodeId, std::vector<Entry>> tables_;
 };
 
-// Finds nodes by their NODE. The levels of the last name looked up are kept, as a list
-// of names in tree order shares most of them.
+// Finds nodes by their NODE, keeping the levels of the last name looked up: names listed in tree order share most.
 class NodeIndex {
 public:
     explicit NodeIndex(const ComponentTree& tree) : children_(tree) {}
-    // Every node that textPath names, in the order the tree was built.
-    // The result stays valid until the next call.
+    // Every node that textPath names, in the order the tree was built; valid until the next call.
     const std::vector<NodeId>& Find(std::string_view textPath);
 
 private:

@@ -18,8 +18,7 @@ namespace tarnwick {
 
 namespace {
 
-// Finds the lines that values stand on, searching forward from the last one found, as
-// values come in the order the file gives them.
+// Finds the lines values stand on, searching on from the last one found, as values come in the file's order.
 class LineFinder {
 public:
     explicit LineFinder(std::string_view text) : text_(text) {}
@@ -47,8 +46,8 @@ private:
     size_t line_ = 1;
 };
 
-// The turns of the format that only the text shows: a quote never closed, and unquoted
-// words cut at a byte that is neither a letter, a digit nor a separator.
+// The turns of the format only the text shows: a quote never closed, and unquoted words cut at a byte that is neither
+// a letter, a digit nor a separator.
 void CheckText(const std::string& file, std::string_view text, std::vector<ProjectProblem>& problems)
 {
     size_t line = 1;
@@ -97,8 +96,7 @@ bool LooksLikeFileName(std::string_view value)
     return text.find('.') != std::string::npos || text.find('\\') != std::string::npos;
 }
 
-// Whether path leaves folder by its text alone: "." and ".." taken as written, as if no
-// link stood on the way, where a ".." takes away the name before it.
+// Whether path leaves folder by its text alone, as if no link stood on the way: a ".." takes away the name before it.
 bool TextLeadsOutside(std::string_view path, std::string_view folder)
 {
     const auto names = [](std::string_view text) {
@@ -258,8 +256,7 @@ private:
             } else if (judged.verdict == SourceJudgement::Verdict::Unreadable) {
                 Add(component.FileName, line, "source " + read + " cannot be read: " + judged.reason);
             } else if ((judged.foundAs.empty() || foundAsText) && outsideCheck_.LeadsOutside(read)) {
-                // A ".." written in the path says it outright; otherwise a link on the way
-                // took it out.
+                // A ".." written in the path says it outright; otherwise a link on the way took it out.
                 const std::string_view through =
                     TextLeadsOutside(path, projectFolder_) ? "\"..\" in its path" : "a symbolic link";
                 Add(component.FileName, line,

@@ -23,21 +23,17 @@ struct SourceJudgement {
     std::string foundAs; // the file the copy takes instead, when it is found only in other letter case
 };
 
-// Judges the source file at a path. The copy, which sits above the tree, is the one that
-// knows (copy/source_judge.h): a check that judged for itself would come to tell other
-// things than the copy does.
+// Judges the source file at a path. The copy, above the tree, is the one that knows (copy/source_judge.h): a check
+// that judged for itself would come to tell other things than the copy does.
 using SourceJudge = std::function<SourceJudgement(const std::string& source)>;
 
-// Reads the project at projectPath as an open does, but goes on past every problem and
-// returns them all, file by file in the project's order: component files that cannot be
-// read, sources that judgeSource finds missing, unreadable or only in other letter case,
-// sources that lead outside the project folder (through a link or a ".." in their path),
-// parts that name no component, reference names used twice, components reached again
-// through their own parts, a tree over the node limit, and the turns of the format that
-// make a file say something else than it seems to (an entry without its "= value", an
-// unclosed quote, a quoted category, an unquoted value cut at a '.'). A component file
-// listed again is checked once. Throws Error only when the project file itself cannot be
-// read.
+// Reads the project at projectPath as an open does, but goes on past every problem and returns them all, file by file
+// in the project's order: component files that cannot be read, sources that judgeSource finds missing, unreadable or
+// only in other letter case, sources leading outside the project folder (through a link or a ".." in their path), parts
+// naming no component, reference names used twice, components reached again through their own parts, a tree over the
+// node limit, and the turns of the format that make a file say something else than it seems to (an entry without its
+// "= value", an unclosed quote, a quoted category, an unquoted value cut at a '.'). A component file listed again is
+// checked once. Throws Error only when the project file itself cannot be read.
 std::vector<ProjectProblem> CheckProject(const std::string& projectPath, const SourceJudge& judgeSource,
                                          const TreeLimits& limits = {});
 

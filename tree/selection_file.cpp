@@ -20,8 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Whether line, the first of the file at path, is kSelectionHeading. A heading of another
-// form is refused rather than read as names that would then match nothing.
+// Whether line 1 is kSelectionHeading; another form's heading is refused, not read as names that would match nothing.
 bool IsHeading(std::string_view line, const std::string& path)
 {
     constexpr std::string_view kStart = "# tarnwick selection ";
@@ -48,8 +47,7 @@ constexpr std::string_view kSelectionLegend =
 // Whether each node's whole subtree is checked, by node number.
 std::vector<bool> WholeSubtrees(const ComponentTree& tree)
 {
-    // A child is numbered after its parent, so going down the numbers meets every child
-    // before its parent, and no walk of the tree is needed.
+    // A child is numbered after its parent, so counting down meets every child before its parent, with no tree walk.
     std::vector<bool> whole(tree.Count());
     std::vector<uint32_t> wholeChildren(tree.Count());
     for (size_t i = tree.Count(); i-- > 0;) {
@@ -66,8 +64,7 @@ class RelativeNames {
 public:
     explicit RelativeNames(const ComponentTree& tree) : tree_(tree), children_(tree) {}
 
-    // Follows the walk to node, the one after the last node passed in pre-order, or one
-    // after a skipped subtree.
+    // Follows the walk to node: the one after the last node passed in pre-order, or after a skipped subtree.
     void MoveTo(NodeId node)
     {
         const NodeId parent = tree_.Parent(node);
@@ -77,9 +74,8 @@ public:
         path_.push_back(node);
     }
 
-    // The line that names the node last moved to with mark. A line that would grow past
-    // kSelectionCutLength is cut: emit gets ">" lines up to where it was cut, so that no
-    // line of a deep node grows beyond what a reader takes.
+    // The line naming the node last moved to with mark. A line growing past kSelectionCutLength is cut: emit gets ">"
+    // lines up to the cut, so that no line of a deep node grows beyond what a reader takes.
     const std::string& Name(char mark, const std::function<void(std::string_view line)>& emit)
     {
         Start();
@@ -132,11 +128,9 @@ class PathReader {
 public:
     explicit PathReader(const ComponentTree& tree) : tree_(tree), children_(tree) {}
 
-    // The node path leads to; kNoNode when the tree holds no such node or the path
-    // climbs above the top. A path that leads nowhere still moves on: its steps are
-    // counted below the last node found, so a ".." on a later line undoes one of them
-    // before it climbs from that node, and one missing node does not lose the lines
-    // after it.
+    // The node path leads to; kNoNode when the tree holds none or the path climbs above the top. A path that leads
+    // nowhere still moves on: its steps are counted below the last node found, so a later ".." undoes one of them
+    // before climbing from that node, and one missing node does not lose the lines after it.
     NodeId Follow(std::string_view path)
     {
         bool aboveTop = false;
@@ -179,8 +173,7 @@ private:
 
 SavedSelection ReadSelectionFile(const std::string& path, const SelectionLimits& limits)
 {
-    // A folder opens as a stream that just reads nothing, which would pass for an empty
-    // selection.
+    // A folder opens as a stream that just reads nothing, which would pass for an empty selection.
     std::error_code ec;
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(OpenStreamForReading(path), &std::fclose);
     if (!in || fs::is_directory(FileSystemPath(path), ec))

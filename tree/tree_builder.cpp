@@ -20,8 +20,7 @@ public:
           onPath_(CIFFiles.size(), false), cycleLogged_(CIFFiles.size(), false), prepared_(CIFFiles.size())
     {}
 
-    // The subtree of CIFFiles[index] below parent. Parts are followed with an explicit
-    // stack: how deep they nest is up to the project.
+    // The subtree of CIFFiles[index] below parent, parts followed on an explicit stack: the project decides the depth.
     void AddCIFNode(size_t index, NodeId parent)
     {
         AddComponent(index, parent);
@@ -96,8 +95,7 @@ private:
         tree.SetPayload(node, prepared.folder, prepared.name);
 
         if (onPath_[index]) {
-            // Its contents are already being shown above this place; showing them again
-            // here would never end.
+            // Its contents are already being shown above this place; showing them again here would never end.
             if (!cycleLogged_[index]) {
                 cycleLogged_[index] = true;
                 log_("Not expanded again: " + prepared.text + " contains itself through its parts (" +
