@@ -1,8 +1,7 @@
 #pragma once
 
-// What the core asks of the system, in one form on every platform: paths as the system
-// takes them, an open folder to work below, a file's status, the rules it names files by,
-// and its error codes and their texts. Each platform answers in its own files here.
+// What the core asks of the system, in one form on every platform: paths as the system takes them, an open folder to
+// work below, a file's status, the rules it names files by, and its error codes and texts. Each platform answers here.
 
 #include <atomic>
 #include <cerrno>
@@ -28,11 +27,9 @@
 namespace tarnwick {
 
 #if defined(_WIN32)
-// The separator this platform's paths are joined with.
 inline constexpr char kPathSeparator = '\\';
-// Whether the system names files as Windows does: a name finds its file in any letter
-// case, a level's trailing dots and spaces are dropped ("a." is the file "a"), and a few
-// names are kept for devices in every folder.
+// Windows naming: a name finds its file in any letter case, a level's trailing dots and spaces are dropped ("a." is
+// the file "a"), and a few names are kept for devices in every folder.
 inline constexpr bool kWindowsNaming = true;
 #else
 inline constexpr char kPathSeparator = '/';
@@ -45,9 +42,8 @@ inline constexpr bool IsPathSeparator(char ch)
 }
 
 #if defined(_WIN32)
-// A folder held open below the chosen one. It is opened without FILE_SHARE_DELETE, so
-// nobody can rename, remove or replace it while it is held; the path is how the files in
-// it are reached, as Windows has no calls relative to a folder handle.
+// A folder held open below the chosen one, without FILE_SHARE_DELETE so nobody can rename, remove or replace it while
+// held; the path is how its files are reached, as Windows has no calls relative to a folder handle.
 struct OpenFolder {
     UniqueHandle handle;
     std::wstring path; // with the \\?\ prefix, without a separator at the end
@@ -101,16 +97,15 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
-// The status of the file at path, following links. 0, or the system's error code.
+// Following links. 0, or the system's error code, as for every status below.
 int StatusOf(const std::string& path, FileStatus& info);
 
-// The status of the file at path; a link is looked at itself, not followed.
+// A link is looked at itself, not followed.
 int StatusOfLink(const std::string& path, FileStatus& info);
 
-// The status of name in folder; a link is looked at itself, not followed.
+// A link is looked at itself, not followed.
 int StatusAt(FolderHandle folder, const std::string& name, FileStatus& info);
 
-// The status of an open file.
 int StatusOfFile(FileHandle file, FileStatus& info);
 
 // 0 when new files can be made in folder, else the system's error code.
@@ -122,18 +117,15 @@ bool IsFolder(const FileStatus& info);
 uint64_t FileSize(const FileStatus& info);
 FileIdentity IdentityOf(const FileStatus& info);
 
-// Whether an error code says that the file or a folder on its way does not exist.
+// The file or a folder on its way does not exist.
 bool IsNotFound(int error);
 
-// Whether an error code says that something has the name already.
 bool IsNameTaken(int error);
 
-// The system's text for one of its error codes (an errno value, or on Windows a
-// GetLastError value).
+// error is an errno value, or on Windows a GetLastError value.
 std::string ErrorText(int error);
 
-// path, as the core holds it, for std::filesystem: on Windows through the wide text the
-// system takes, where std::filesystem would read the bytes in the system's code page.
+// On Windows through the wide text the system takes, where std::filesystem would read the bytes in the code page.
 std::filesystem::path FileSystemPath(const std::string& path);
 
 // The reverse of FileSystemPath.
@@ -142,34 +134,28 @@ std::string PathText(const std::filesystem::path& path);
 // 0 when new files can be made in the existing folder, else the system's error code.
 int WritableFolderError(const std::string& folder);
 
-// Opens the file at path for reading, as the copy reads a source: without blocking on a
-// named pipe put in its place. 0, or the system's error code.
+// As the copy reads a source: without blocking on a named pipe put in its place. 0, or the system's error code.
 int OpenForReading(const std::string& path, UniqueFile& file);
 
-// The file at path opened as a stream of bytes to read, or null with errno set. It waits
-// on a named pipe: IsSpecialFile tells such a file first.
+// Null with errno set on failure. It waits on a named pipe: IsSpecialFile tells such a file first.
 std::FILE* OpenStreamForReading(const std::string& path);
 
-// A new file at path opened as a stream of bytes to write, or null with errno set; fails
-// with EEXIST where something has that name already, link or not.
+// A new file; null with errno set, EEXIST where something has that name already, link or not.
 std::FILE* CreateStreamForWriting(const std::string& path);
 
-// Whether path names something that is neither a plain file nor a folder (a named pipe,
-// a device), which a read could wait on for ever.
+// Neither a plain file nor a folder (a named pipe, a device), which a read could wait on for ever.
 bool IsSpecialFile(const std::string& path);
 
-// path made absolute against the current folder, links left as they are.
+// Against the current folder, links left as they are.
 std::string AbsolutePath(const std::string& path);
 
-// The real path of path, every link and "." or ".." resolved; empty when there is none.
+// Every link and "." or ".." resolved; empty when there is none.
 std::string RealPath(const std::string& path);
 
-// The real path of an open file, every link resolved: what was opened, not what a name
-// led to earlier. Empty when the system cannot tell.
+// What was opened, not what a name led to earlier; empty when the system cannot tell.
 std::string RealPathOfOpenFile(FileHandle file);
 
-// The identity of name in folder; a link is looked at itself, not followed. 0, or the
-// system's error code.
+// A link is looked at itself, not followed. 0, or the system's error code.
 int IdentityAt(FolderHandle folder, const std::string& name, FileIdentity& identity);
 
 // What the file system that holds a folder keeps of names and times.
@@ -178,65 +164,53 @@ struct FileSystemTraits {
     bool coarseTimes = false;       // modification times kept in steps (FAT's 2 s, exFAT's 10 ms or 1 s)
 };
 
-// The traits of the file system that holds folder, or the nearest folder above it that
-// exists. Letter case is told from a name listed there (or further up on the same file
-// system) that is found in other case too; where no folder there lists such a name, and
-// for the times, from the kind of file system. Neither is set when it cannot be told.
+// Of the file system holding folder or its nearest existing parent. Letter case is told from a name listed there (or
+// further up on the same file system) that is found in other case too; where no folder lists such a name, and for the
+// times, from the kind of file system. Neither is set when it cannot be told.
 FileSystemTraits TraitsOf(const std::string& folder);
 
 inline bool IgnoresLetterCase(const std::string& folder) { return TraitsOf(folder).ignoresLetterCase; }
 
-// Whether folder lists an entry by exactly this name, letter case included.
+// Exactly this name, letter case included.
 bool HasEntryNamed(FolderHandle folder, const std::string& name);
 
-// The names folder lists, "." and ".." left out; none when it cannot be read. The current
-// folder for an empty one.
+// "." and ".." left out; none when it cannot be read. An empty folder is the current one.
 std::vector<std::string> NamesIn(const std::string& folder);
 
-// name with its letters made capitals as the system's file systems compare names, so that
-// two names that name one file there fold alike: beyond ASCII on Windows, ASCII elsewhere.
+// Capitals as the system's file systems compare names, so two names of one file fold alike: beyond ASCII on Windows,
+// ASCII elsewhere.
 std::string CapitalName(const std::string& name);
 
-// The first level of text that names a device on Windows (CON, PRN, AUX, NUL, CONIN$,
-// CONOUT$, COM1 to COM9, LPT1 to LPT9, with any extension: "aux.c", "nul.txt"), which no
-// file there can be named; empty when there is none. Levels parted by either slash. The
-// rule is the documented one, the same on every version, so it is told from the text, on
-// any system.
+// The first level of text that names a Windows device (CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM1 to COM9, LPT1 to
+// LPT9, with any extension: "aux.c", "nul.txt"), which no file there can be named; empty when none. Levels parted by
+// either slash. The rule is documented and the same on every version, so it is told from the text, on any system.
 std::string_view DeviceNameIn(std::string_view text);
 
-// relative, a path below some folder, with its levels named as the system names them in
-// any path it is given. On Windows: "." and ".." resolved, and the dots and spaces it
-// drops from the end of a level dropped ("a." is the file "a"); relative itself where it
-// leads out of the folder or names a device. Elsewhere relative itself.
+// relative (a path below some folder) with its levels named as the system names them in any path. On Windows: "." and
+// ".." resolved, and the dots and spaces it drops from a level's end dropped ("a." is the file "a"); relative itself
+// where it leads out of the folder or names a device. Elsewhere relative itself.
 std::string SystemLevelNames(const std::string& relative);
 
-// The number of this process.
 int ProcessId();
 
 #ifdef _WIN32
-// The core's text as UTF-16 for the system's wide calls, and back. Paths in the core are
-// UTF-8; a project's names, joined into them as written, are read as UTF-8 where their
-// bytes are valid UTF-8 and as Windows-1252 elsewhere, on every system alike.
+// The core's text as UTF-16 for the wide calls, and back. Core paths are UTF-8; a project's names, joined in as
+// written, are read as UTF-8 where their bytes are valid UTF-8 and as Windows-1252 elsewhere, on every system alike.
 std::wstring WideText(std::string_view text);
 std::string NarrowText(std::wstring_view text);
-// text as UTF-8 into narrow; false when text holds a lone half of a surrogate pair, which
-// UTF-8 has no form for and which would come back as another character, naming another
-// file.
+// False on a lone half of a surrogate pair, which UTF-8 has no form for: it would come back as another character,
+// naming another file.
 bool NarrowTextExactly(std::wstring_view text, std::string& narrow);
 
-// path as the wide calls take it: absolute, with "." and ".." resolved, and with the
-// \\?\ prefix that lifts the length limit of 260 characters.
+// Absolute, "." and ".." resolved, with the \\?\ prefix that lifts the 260-character length limit.
 std::wstring WidePath(const std::string& path);
 #else
-// path with its "." and ".." levels resolved by its text, as Windows resolves every path
-// it is given: "gone/../b" is "b" whether or not "gone" exists, and "link/../b" is "b"
-// wherever the link leads. Every call here on a path takes it so. path itself when it
-// has no such level.
+// "." and ".." resolved by the text, as Windows resolves every path: "gone/../b" is "b" whether or not "gone" exists,
+// and "link/../b" is "b" wherever the link leads. Every call here on a path takes it so.
 std::string TextualPath(const std::string& path);
 #endif
 
-// The ways round that the copy takes on file systems lacking a feature, forced for tests
-// so that those ways are tested on any file system.
+// The ways round a missing file-system feature, forced for tests so that they are tested on any file system.
 struct FileSystemFallbacks {
     bool noOpenBeneath = false;    // folders reached one level at a time
     bool noUnnamedFiles = false;   // files written under a temporary name
@@ -247,13 +221,11 @@ struct FileSystemFallbacks {
 void ForceFileSystemFallbacks(const FileSystemFallbacks& fallbacks);
 const FileSystemFallbacks& ForcedFileSystemFallbacks();
 
-// A fresh name for a file being written: ".tarnwick-" and eight random hex digits, short
-// whatever the target's name, so that a target of the longest length can still be
-// replaced.
+// ".tarnwick-" and eight random hex digits: short whatever the target's name, so a target of the longest length can
+// still be replaced.
 std::string TemporaryName();
 
-// Whether name is one TemporaryName gives. A name alone proves nothing: a user's file
-// may have one too.
+// A name alone proves nothing: a user's file may have one too.
 bool IsTemporaryName(std::string_view name);
 
 // What a file at a target's place is, next to the source that is to go there.
@@ -269,17 +241,15 @@ enum class TargetKind {
 struct TargetLook {
     TargetKind kind;
     int error = 0; // the system's code
-    // A regular file that Differs and was modified after the source, beyond what coarse
-    // times round: edited at the target, perhaps, since it was copied.
+    // A regular file that Differs and is newer than the source beyond what coarse times round: edited at the target?
     bool newer = false;
 };
 
-// Whether two files have the same size and modification time, to the nanosecond.
+// To the nanosecond.
 bool SameSizeAndTime(const FileStatus& a, const FileStatus& b);
 
-// Whether a target's stored modification time stands for the source's: the same, or the
-// source's cut to the coarser steps that FAT (2 s), exFAT (10 ms) and some drivers (1 s)
-// keep, or FAT's rounded up to its next 2 s. Both in nanoseconds since the same epoch.
+// The same, or the source's cut to the coarser steps that FAT (2 s), exFAT (10 ms) and some drivers (1 s) keep, or
+// FAT's rounded up to its next 2 s. Both in nanoseconds since the same epoch.
 constexpr bool StoredTimeMatches(int64_t source, int64_t target)
 {
     if (source == target)
@@ -292,22 +262,17 @@ constexpr bool StoredTimeMatches(int64_t source, int64_t target)
     return false;
 }
 
-// Whether a target's stored modification time is later than its source's: a FAT target
-// rounded up to its next 2 s (with coarseTimes) is not, as the copy itself stored that.
-// Both in nanoseconds since the same epoch.
+// A FAT target rounded up to its next 2 s (with coarseTimes) is not, as the copy itself stored that. Nanoseconds.
 constexpr bool StoredTimeIsLater(int64_t source, int64_t target, bool coarseTimes)
 {
     return target > source && !(coarseTimes && StoredTimeMatches(source, target));
 }
 
-// What name in folder is next to source. coarseTimes: the folder's file system keeps
-// times in steps, so a target whose time is the source's cut to them is up to date;
-// elsewhere only the very time is, so that a source edited within the same second or
-// two is copied again.
+// coarseTimes: the file system keeps times in steps, so a target whose time is the source's cut to them is up to date;
+// elsewhere only the very time is, so that a source edited within the same second or two is copied again.
 TargetLook LookAtTarget(FolderHandle folder, const std::string& name, const FileStatus& source, bool coarseTimes);
 
-// Why a new target was not written: a file got its name while it was being copied, and
-// that file, a user's perhaps, is never replaced.
+// A file got the target's name while it was being copied, and that file, a user's perhaps, is never replaced.
 constexpr const char* kNameTakenMeanwhile = "another file took the target's name during the copy and was left as it is";
 
 struct FileCopyControl {
@@ -315,32 +280,26 @@ struct FileCopyControl {
     std::function<void(uint64_t bytes)> onBytes; // bytes just written, as a large file goes
 };
 
-// Writes the regular file open as input, whose status is source, into folder as name.
-// The data goes to a new file that gets the name only once it is complete (replacing
-// what has the name when replace is set, and else failing where a file took the name
-// meanwhile), with the source's modification time and (on
-// POSIX systems) its permission bits masked by the umask; holes stay holes on POSIX
-// systems. A source that changes while it is copied is copied once more, then given up.
-// Why a file was not written.
 struct WriteFailure {
     std::string reason;
     bool atTarget = false;  // the reason is the new file's, its data's or its name's, not the source's
     bool cancelled = false; // control.stop gave up, leaving nothing partial
 };
 
-// Whether the file was written; failure says why not.
+// Writes the regular file open as input (status source) into folder as name, through a new file that gets the name
+// only once complete: replacing what has it when replace is set, else failing where a file took it meanwhile. It takes
+// the source's modification time and (on POSIX) its permission bits masked by the umask; holes stay holes on POSIX. A
+// source that changes while copied is copied once more, then given up. Whether written; failure says why not.
 bool WriteOpenedFile(FileHandle input, FileStatus source, FolderHandle folder, const std::string& name, bool replace,
                      const FileCopyControl& control, WriteFailure& failure);
 
-// A new file being written in a folder, unnamed where the file system allows it and
-// under a short temporary name otherwise, until Publish gives it its final name. If it
-// is dropped instead, nothing of it remains; if the process is killed, an unnamed file
-// vanishes with it and a named one is removed by RemoveStaleTemporaries on the next run.
+// A new file in a folder, unnamed where the file system allows it and under a short temporary name otherwise, until
+// Publish names it. Dropped, nothing of it remains; if the process is killed, an unnamed file vanishes with it and a
+// named one is removed by RemoveStaleTemporaries on the next run.
 class PendingFile {
 public:
-    // A file in the folder, which must stay open as long as this object lives; mode is
-    // masked by the umask as for any new file (on Windows a new file takes the folder's
-    // access list instead). error is 0 or the system's code.
+    // folder must stay open while this lives; mode is masked by the umask as for any new file (on Windows the file
+    // takes the folder's access list instead). error is 0 or the system's code.
     PendingFile(FolderHandle folder, mode_t mode, int& error);
     ~PendingFile();
     PendingFile(const PendingFile&) = delete;
@@ -348,10 +307,9 @@ public:
 
     FileHandle Fd() const { return fd_.get(); }
 
-    // Closes the file (which must be complete) and gives it name. Something at name is
-    // replaced, never written through, only when replace is set; otherwise a file that
-    // took the name after the caller looked stays, and the call fails with the system's
-    // "exists" code. 0 or the system's code.
+    // Closes the complete file and names it, 0 or the system's code. Something at name is replaced, never written
+    // through, only when replace is set; otherwise a file that took the name after the caller looked stays, and this
+    // fails with the "exists" code.
     int Publish(const std::string& name, bool replace);
 
 private:
@@ -370,21 +328,18 @@ private:
     bool published_ = false;
 };
 
-// Removes the temporary files that runs killed part-way left in the folder; a file that
-// a copy still running is writing is held by it and stays, and so does one for which
-// keep(name) is true. Returns the names of files that look like such leftovers but
-// cannot be proved to be ones, where the file system keeps no marks, which stay.
+// Removes the temporaries of runs killed part-way; one that a running copy is writing is held by it and stays, as does
+// one keep(name) is true for. Returns the look-alikes that stay unproved where the file system keeps no marks.
 std::vector<std::string> RemoveStaleTemporaries(FolderHandle folder,
                                                 const std::function<bool(const std::string&)>& keep);
 
-// The chosen folder, opened once. Every target folder is reached below it without ever
-// following a symbolic link, so neither a link planted in it nor a folder swapped for a
-// link while a copy runs can carry a write elsewhere.
+// The chosen folder, opened once. Every target folder is reached below it without following a symbolic link, so
+// neither a link planted in it nor a folder swapped for a link while a copy runs can carry a write elsewhere.
 class DestinationRoot {
 public:
     explicit DestinationRoot(const std::string& chosenFolder);
 
-    // 0 when the chosen folder is open, else why it could not be opened (the system's code).
+    // 0, or the system's code of why the chosen folder could not be opened.
     int OpenError() const { return openError_; }
 
     struct Folder {
@@ -393,9 +348,8 @@ public:
         bool throughLink = false; // a symbolic link, a junction (or a way out) stood on the way
     };
 
-    // The folder at relative below the root, made level by level when create is set and
-    // it is missing. relative is lexically normal, holds no "..", and is empty for the
-    // root itself. created is set when this call made a folder.
+    // Made level by level when create is set and it is missing. relative is lexically normal, holds no "..", and is
+    // empty for the root itself. created is set when this call made a folder.
     Folder Open(std::string_view relative, bool create, bool* created = nullptr) const;
 
 private:
