@@ -31,30 +31,25 @@ struct CopyDecision {
     const CopyStep& Step(const CopyStep& walked) const { return found ? *found : walked; }
 };
 
-// What a copy makes of a source before it looks at the target: Refused for a target whose
-// text leads out of the chosen folder (or on Windows names a device), Missing for a source
-// not found even in other letter case, Failed for one that cannot be looked at or is no
-// regular file. Nothing when the copy goes on to the target. step is where the source,
-// as found, goes.
+// What a copy makes of a source before it looks at the target: Refused for a target whose text leads out of the chosen
+// folder (or on Windows names a device), Missing for a source not found even in other letter case, Failed for one that
+// cannot be looked at or is no regular file. Nothing when the copy goes on. step is where the source, as found, goes.
 struct SourceVerdict {
     PlannedAction action;
     std::string reason;
 };
 std::optional<SourceVerdict> VerdictOnSource(const CopyStep& step, const FoundSource& found);
 
-// The part of VerdictOnSource that looks at the source alone, wherever it would go:
-// Missing or Failed as above, nothing for a regular file.
+// The part of VerdictOnSource that looks at the source alone: Missing or Failed as above, nothing for a regular file.
 std::optional<SourceVerdict> VerdictOnFoundSource(const FoundSource& found);
 
-// Failed, with the system's reason, for a source the copy would find but not open for
-// reading, as it opens one before it writes the target; nothing when it opens.
+// Failed, with the system's reason, for a source the copy would find but not open, as it opens one before it writes.
 std::optional<SourceVerdict> VerdictOnOpening(const std::string& source);
 
-// Decides, for each checked node in turn, what copying it below the chosen folder does:
-// the one place that knows the order of the checks, for the copy and its dry run alike.
-// A dry run opens nothing for writing and makes no folder; it reads the source to know it
-// can, and remembers what the run would have written, so that a target met again is
-// judged against that. Judge may be called from several threads at once.
+// Decides what copying each checked node below the chosen folder does: the one place that knows the order of the
+// checks, for the copy and its dry run alike. A dry run opens nothing for writing and makes no folder; it reads the
+// source to know it can, and remembers what the run would have written, so that a target met again is judged against
+// that. Judge may be called from several threads at once.
 class CopyJudge {
 public:
     enum class Mode { DryRun, Copy };
@@ -64,8 +59,7 @@ public:
     // The decision for walked, which must outlive it.
     CopyDecision Judge(const CopyStep& walked);
 
-    // Whether name, in folder where step's target goes, is a file behind a node of the
-    // project or a link on the way to one, which nothing a copy does may remove.
+    // Whether name, in step's target folder, is a project file or a link on the way to one, which no copy may remove.
     bool HoldsProjectFile(const CopyStep& step, FolderHandle folder, const std::string& name);
 
 private:
@@ -84,8 +78,7 @@ private:
     const size_t projectFolderLength_;
     const std::string projectReal_;
     const FileSystemTraits destination_;
-    // The chosen folder is the project folder or lies above it: the project's files lie
-    // among the targets' places, and none of them is the copy's to replace.
+    // The chosen folder is or holds the project folder: project files are among targets, none the copy's to replace.
     const bool destinationHoldsProject_;
 
     DestinationRoot root_;
@@ -95,24 +88,22 @@ private:
     std::atomic<const DestinationRoot*> currentRoot_;
     std::once_flag rootRealKnown_;
     std::string rootReal_;
-    // The project folder, walked without following links, for telling where an opened
-    // source lies where the system cannot say.
+    // Walked without following links, to tell where an opened source lies where the system cannot say.
     DestinationRoot projectRoot_;
     ProjectSources sources_;
 
     std::mutex mutex_; // for the members below
     CaseInsensitiveResolver resolver_;
-    // The targets of the run so far, by their place below the chosen folder (in target)
-    // with letter case folded where the destination ignores it, with the source each holds
-    // by then: a dry run judges a
-    // target met again against them, and where case is ignored, so does a copy.
+    // The run's targets so far, by place below the chosen folder (in target), case folded where the destination ignores
+    // it, with the source each holds by then: a dry run judges a target met again against them, and so does a copy
+    // where case is ignored.
     struct Planned {
         std::string target;
         FileStatus source;
     };
     std::unordered_map<std::string, Planned> plannedTargets_;
-    // A dry run: the files it would have written by then, by PlannedPlace, each with the
-    // source it is copied from (in Planned::target) and that source's status.
+    // A dry run: the files it would have written by then, by PlannedPlace, each with its source (in Planned::target)
+    // and that source's status.
     std::unordered_map<std::string, Planned> writtenPlaces_;
     std::unordered_set<std::string> plannedFolders_; // the folders they go in, the chosen one too
     std::string plannedRoot_;

@@ -9,20 +9,17 @@
 
 namespace tarnwick {
 
-// What copying below chosenFolder with options would do for each checked node, writing
-// nothing. It stops between files once options.stop is nonzero, and calls
-// options.progress, on the calling thread, as each file is looked at.
+// What the copy would do for each checked node, writing nothing. It stops between files once options.stop is nonzero,
+// and calls options.progress, on the calling thread, as each file is looked at.
 std::vector<PlannedCopy> PlanCopy(const ComponentTree& tree, const std::string& chosenFolder,
                                   const CopyOptions& options = {});
 
 const char* ActionName(PlannedAction action);
 
-// Why nothing could be written below chosenFolder, made where it is missing; empty when
-// it can be written.
+// Why nothing could be written below chosenFolder, made where it is missing; empty when it can be.
 std::string DestinationProblem(const std::string& chosenFolder);
 
-// On Windows, why chosenFolder cannot take files when a level of it names a device, which
-// the system would open instead; empty when none does, and on every other system.
+// On Windows, a level naming a device, which the system would open instead; empty when none does, and elsewhere.
 std::string DestinationDeviceProblem(const std::string& chosenFolder);
 
 } // namespace tarnwick

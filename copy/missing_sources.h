@@ -12,8 +12,7 @@
 
 namespace tarnwick {
 
-// A node whose own file a copy would not find, or would find and fail to read, with the
-// reason it would give.
+// A node whose own file a copy would not find, or fail to read, with the reason it would give.
 struct MissingSource {
     NodeId node;
     std::string reason;
@@ -26,31 +25,26 @@ struct MissingSourceSearch {
     size_t batchNodes = 4096;                // nodes looked at between two hand-overs
 };
 
-// Looks for the file behind every node that has a payload, in the tree's order, as a copy
-// looks for a checked node's source and opens it, and hands the nodes whose file the copy
-// would call missing, or would fail to read, to found, a batch at a time: after every batchNodes nodes when the batch holds
-// any, and at the end. A file that several nodes share is looked for once. Reads only the
-// tree's shape and paths, never its check states, which another thread may change
-// meanwhile. False when stopped.
+// Looks for the file behind every node with a payload, in the tree's order, as a copy finds and opens a source, and
+// hands the nodes whose file it would call missing or fail to read to found, a batch at a time: after every batchNodes
+// nodes when the batch holds any, and at the end. A file several nodes share is looked for once. Reads only the tree's
+// shape and paths, never its check states, which another thread may change meanwhile. False when stopped.
 bool FindMissingSources(const ComponentTree& tree, const std::function<void(std::vector<MissingSource>&)>& found,
                         const MissingSourceSearch& search = {});
 
-// Which nodes are marked as missing or unreadable, and why: a byte per node once one is
-// marked, nothing before, and each reason's text once. The reasons are the system's texts
-// for its not-found and cannot-read codes, of which it has a handful. Each node also knows
-// how many nodes below it are marked, so that a folded branch can tell.
+// Which nodes are marked missing or unreadable, and why: a byte per node once one is marked, nothing before, and each
+// reason's text once, as the system has only a handful of not-found and cannot-read texts. Each node also knows how
+// many below it are marked, so that a folded branch can tell.
 class SourceMarks {
 public:
     // No node marked; the memory goes too.
     void Clear();
-    // Marks node of tree with label, the text its tip shows.
+    // label is the text its tip shows.
     void Mark(const ComponentTree& tree, NodeId node, std::string_view label);
     bool Marked(NodeId node) const { return node < labelOf_.size() && labelOf_[node] != 0; }
     // Empty for a node that is not marked.
     std::string_view Label(NodeId node) const;
-    // How many nodes below node are marked.
     uint32_t MarkedBelow(NodeId node) const { return node < markedBelow_.size() ? markedBelow_[node] : 0; }
-    // How many nodes are marked.
     size_t MarkedNodes() const { return markedNodes_; }
     size_t MemoryUsed() const;
 
@@ -63,9 +57,8 @@ private:
     size_t markedNodes_ = 0;
 };
 
-// The marked node after from in the tree's order (before it, when !forward), starting
-// over at the other end; from itself when it is the only one, kNoNode when none is
-// marked. From kNoNode, the first marked node (the last, when !forward).
+// After from in the tree's order (before, when !forward), wrapping round; from itself when it is the only one, kNoNode
+// when none is marked. From kNoNode, the first marked node (the last, when !forward).
 NodeId NextMarked(const ComponentTree& tree, const SourceMarks& marks, NodeId from, bool forward);
 
 } // namespace tarnwick

@@ -11,11 +11,10 @@
 
 namespace tarnwick {
 
-// Runs work on a pool of threads and hands the results back on the calling thread in the
-// order the work was added. Work goes out in batches, so that handing it over costs
-// little next to a piece that takes no time, and at most a window of batches is under way
-// ahead of the oldest one not yet handed back. A pool of one thread is the calling thread
-// itself: each piece runs and is handed back as it is added.
+// Runs work on a pool of threads and hands the results back on the calling thread in the order it was added. Work goes
+// out in batches, so handing it over costs little next to a piece that takes no time, and at most a window of batches
+// is under way ahead of the oldest not yet handed back. A pool of one thread is the calling thread itself: each piece
+// runs and is handed back as it is added.
 template <typename Work, typename Result>
 class OrderedBatchPool {
 public:
@@ -28,13 +27,12 @@ public:
     struct Calls {
         // On a pool thread, or on the calling thread for a pool of one.
         std::function<Result(const Work&)> run;
-        // On a pool thread where run ran out of memory: that piece's result, so that one
-        // piece fails rather than the program. On the calling thread it is thrown on.
+        // On a pool thread where run ran out of memory: that piece's result, so that one piece fails rather than the
+        // program. On the calling thread it is thrown on.
         std::function<Result(const Work&)> outOfMemory;
         // On the calling thread, in the order the work was added.
         std::function<void(const Work&, Result&)> handBack;
-        // On the calling thread, every Sizes::wake while it waits for the oldest batch,
-        // with that batch's first piece; may be left empty.
+        // On the calling thread, every Sizes::wake while it waits for the oldest batch, with its first piece; optional.
         std::function<void(const Work&)> waiting;
     };
 
@@ -71,8 +69,7 @@ public:
             HandOut();
     }
 
-    // Hands out what was added since the last batch and waits for all of it, handing
-    // every result back.
+    // Hands out what was added since the last batch and waits for all of it, handing every result back.
     void WaitForAll()
     {
         HandOut();
@@ -101,8 +98,7 @@ private:
         HandBackDone(lock, window_.size() >= sizes_.window);
     }
 
-    // Hands back the finished batches at the front of the window; with wait, waits for
-    // the front one first, for as long as the window is full.
+    // Hands back the finished batches at the window's front; with wait, first waits for the front one while it is full.
     void HandBackDone(std::unique_lock<std::mutex>& lock, bool wait)
     {
         while (!window_.empty()) {

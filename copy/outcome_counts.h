@@ -9,8 +9,8 @@
 
 namespace tarnwick {
 
-// How many files come to each outcome, and the bytes the ones to be written hold. A file
-// reached through several nodes counts once, at its first visit.
+// Files per outcome, and the bytes of those to be written. A file reached through several nodes counts once, at its
+// first visit.
 struct OutcomeCounts {
     std::array<size_t, kPlannedActions> files{};
     uint64_t bytesToWrite = 0;
@@ -22,9 +22,8 @@ struct OutcomeCounts {
     size_t Total() const;
 };
 
-// The counts in words, as the copy's summary and its preview tell them, e.g. "3 new,
-// 5 overwritten, 83,123 up to date, 1 failed": outcomes of no file left out, "nothing
-// copied" when there are none at all.
+// As the copy's summary and preview tell them, e.g. "3 new, 5 overwritten, 83,123 up to date, 1 failed": outcomes of
+// no file left out, "nothing copied" when there are none at all.
 std::string OutcomeCountsText(const OutcomeCounts& counts);
 
 } // namespace tarnwick

@@ -20,34 +20,30 @@ enum class PlannedAction {
 };
 constexpr size_t kPlannedActions = 8;
 
-// Why an Overwrite is worth a look, and why a Kept target is left: someone may have
-// edited the copy since.
+// Why an Overwrite is worth a look, and why a Kept target is left: someone may have edited the copy since.
 constexpr const char* kTargetNewer = "the target is newer than its source";
 
-// What came, or would come, of one checked node's file: the one record of it from the
-// decision through the write to the log, the summary and the lists a user sees.
+// What came, or would come, of one checked node's file: its one record from the decision through the write to the
+// log, the summary and the lists a user sees.
 struct PlannedCopy {
     PlannedAction action = PlannedAction::Failed;
     std::string source;
     std::string target;
     std::string reason;    // why, for Refused, Outside, Failed and Kept, and an Overwrite of a newer target
     bool atTarget = false; // the reason is the target's (its folder, its place), not the source's
-    // An earlier file of the walk has this target (a component that is a part of two
-    // others): the file is counted there, once.
+    // An earlier file of the walk has this target (a part of two components): the file is counted there, once.
     bool targetMetBefore = false;
     uint64_t bytes = 0; // the source's size, for a file to be written
-    // The copy stopped before it was done with the file: it counts as nothing and is not
-    // told, as nothing was written.
+    // The copy stopped before it was done with the file: it counts as nothing and is not told, as nothing was written.
     bool cancelled = false;
 
-    // Whether the file is to be written: new, over an older one, or from outside.
+    // New, over an older one, or from outside.
     bool Writes() const
     {
         return action == PlannedAction::New || action == PlannedAction::Overwrite || action == PlannedAction::Outside;
     }
 
-    // The file comes to action after all, for reason, which is the target's when atTarget;
-    // it writes nothing then.
+    // The file comes to outcome after all, for why (the target's when whyAtTarget), and writes nothing.
     void ComesTo(PlannedAction outcome, std::string why, bool whyAtTarget = false)
     {
         action = outcome;

@@ -11,22 +11,19 @@
 
 namespace tarnwick {
 
-// The files behind every node of the project, with every symbolic link on their way: the
-// name as found (letter case included), each link of a chain, a link to a folder on the
-// path, and the file they lead to. Replacing any of them changes what the project reads,
-// so a copy never does, wherever the chosen folder lies. Each is known by identity and by
-// its real path with letter case folded, as some file systems (exFAT through FUSE) give
-// one file another number for each case of its name and new numbers once the kernel
-// forgets it. Gathered at the first question only, as a copy that replaces nothing never
-// asks.
+// The files behind every project node, with every symbolic link on their way: the name as found (letter case included),
+// each link of a chain, a link to a folder on the path, and the file they lead to. Replacing any of them changes what
+// the project reads, so a copy never does, wherever the chosen folder lies. Each is known by identity and by its real
+// path with case folded, as some file systems (exFAT through FUSE) give one file another number for each case of its
+// name and new numbers once the kernel forgets it. Gathered at the first question: a copy replacing nothing never asks.
 class ProjectSources {
 public:
     using Resolve = std::function<std::string(const std::string&)>;
 
     ProjectSources(const ComponentTree& tree, Resolve resolve) : tree_(tree), resolve_(std::move(resolve)) {}
 
-    // Whether the entry at realPath (the real path of its folder, and its name), which a
-    // look that follows no link found as identity, is one of them.
+    // Whether the entry at realPath (its folder's real path and its name), found as identity by a look that follows no
+    // link, is one of them.
     bool Holds(const std::string& realPath, const FileIdentity& identity);
 
 private:
@@ -52,8 +49,7 @@ private:
     std::unordered_map<std::string, std::string> realFolders_;
 };
 
-// path with letter case folded, for comparing real paths where a file system may ignore
-// case.
+// For comparing real paths where a file system may ignore letter case.
 std::string FoldedPath(const std::string& path);
 
 } // namespace tarnwick

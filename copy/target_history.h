@@ -9,12 +9,11 @@
 
 namespace tarnwick {
 
-// The targets a walk has met, each by the node it was first met at, found through the
-// hash of its place with letter case folded. An open-addressed table of a hash and a node
-// id a slot, as the walk meets every step and the table must cost it next to nothing: a
-// place is made again from its node only where the hashes match, which is where a
-// target is met again or in other case. With a std::unordered_multimap in its place the
-// walk over a real tree takes 1.5 to 2 times as long (bench/hand_tuned_bench).
+// The targets a walk has met, each by the node it was first met at, found through the hash of its place with letter
+// case folded. An open-addressed table of a hash and a node id a slot, as the walk meets every step and the table must
+// cost it next to nothing: a place is made again from its node only where the hashes match, which is where a target is
+// met again or in other case. With a std::unordered_multimap the walk over a real tree takes 1.5 to 2 times as long
+// (bench/hand_tuned_bench).
 class TargetHistory {
 public:
     struct Seen {
@@ -22,8 +21,8 @@ public:
         bool inOtherCase = false; // a target that differs from it only in letter case
     };
 
-    // What the walk has met of place, whose folded hash is folded; notes it, at node,
-    // when it is new. placeOf makes the place of an earlier node.
+    // What the walk has met of place, whose folded hash is folded; notes it, at node, when new. placeOf makes the place
+    // of an earlier node.
     template <class PlaceOf>
     Seen Meet(const std::string& place, size_t folded, NodeId node, const PlaceOf& placeOf)
     {
