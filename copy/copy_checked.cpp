@@ -14,8 +14,7 @@ namespace tarnwick {
 
 namespace {
 
-// Files handed to a copying thread at a time, and how many such batches may be under way
-// ahead of the log.
+// Files handed to a copying thread at a time, and how many such batches may be under way ahead of the log.
 constexpr size_t kBatch = 32;
 constexpr size_t kWindow = 16;
 // How often a waiting copy reports progress within a large file.
@@ -31,9 +30,9 @@ public:
         control_.stop = options.stop;
     }
 
-    // The files of the walk go out to a pool of copying threads and come back in the
-    // walk's order to this thread, which alone logs them and reports progress. A pool of
-    // one is this thread itself, which then reports progress as each file starts and goes.
+    // The files of the walk go out to a pool of copying threads and come back in the walk's order to this thread, which
+    // alone logs them and reports progress. A pool of one is this thread itself, which then reports progress as each
+    // file starts and goes.
     CopySummary Run()
     {
         if (options_.progress)
@@ -66,9 +65,8 @@ public:
         ForEachCopyStep(tree_, chosenFolder_, [&](const CopyStep& step) {
             if (Stopped())
                 return;
-            // A target met again waits for its earlier copy: the later one must win, and
-            // finds the target up to date when both have the same source. Letter case is
-            // folded, as the destination may ignore it.
+            // A target met again waits for its earlier copy: the later one must win, and finds the target up to date
+            // when both have the same source. Letter case is folded, as the destination may ignore it.
             if (!targetsInFlight.insert(step.foldedTarget).second) {
                 pool.WaitForAll();
                 targetsInFlight.insert(step.foldedTarget);
@@ -153,8 +151,7 @@ private:
             decision.file.cancelled = failure.cancelled;
             return std::move(decision.file);
         }
-        // The first write into a folder that was there before: what a run killed part-way
-        // left in it goes.
+        // The first write into a folder that was there before: what a run killed part-way left in it goes.
         if (FirstWriteInto(step.relativeFolder) && !decision.folderMade)
             NoteLeftovers(step, RemoveStaleTemporaries(folder, [&](const std::string& name) {
                               return judge_.HoldsProjectFile(step, folder, name);

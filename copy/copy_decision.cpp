@@ -26,8 +26,7 @@ CopyDecision Settled(CopyDecision& decision, PlannedAction action, std::string r
     return std::move(decision);
 }
 
-// A failure on the way to the target or at its place, where the system's text alone
-// would seem to speak of the source.
+// A failure on the way to the target or at its place, where the system's text alone would seem to speak of the source.
 CopyDecision FailedAtTarget(CopyDecision& decision, int error)
 {
     return Settled(decision, PlannedAction::Failed, ErrorText(error), true);
@@ -72,8 +71,8 @@ std::optional<SourceVerdict> VerdictOnSource(const CopyStep& step, const FoundSo
 {
     if (!step.inside)
         return SourceVerdict{PlannedAction::Refused, "the target would lie outside the chosen folder"};
-    // Windows opens a device for such a name, below any folder; a file by that name can
-    // be made only past its checks, and then no program of the user's can open it.
+    // Windows opens a device for such a name, below any folder; a file by that name can be made only past its checks,
+    // and then no program of the user's can open it.
     if (kWindowsNaming)
         for (const std::string_view text : {std::string_view(step.relativeFolder), std::string_view(step.fileName)})
             if (const std::string_view device = DeviceNameIn(text); !device.empty())
@@ -107,9 +106,8 @@ CopyJudge::CopyJudge(const ComponentTree& tree, const std::string& chosenFolder,
       currentRoot_(&root_), projectRoot_(projectReal_.empty() ? chosenFolder : projectReal_),
       sources_(tree, [this](const std::string& path) { return Resolve(path); })
 {
-    // A copy makes the chosen folder and the missing ones above it; a source written in
-    // other letter case than on disk is resolved as if they were there, by the copy
-    // before and after it makes them and by its dry run alike.
+    // A copy makes the chosen folder and the missing ones above it; a source written in other letter case than on disk
+    // is resolved as if they were there, by the copy before and after it makes them and by its dry run alike.
     std::error_code ec;
     for (fs::path folder = FileSystemPath(chosenFolder);
          !folder.empty() && !fs::exists(fs::symlink_status(folder, ec)) && folder.has_relative_path();
@@ -132,17 +130,17 @@ const DestinationRoot& CopyJudge::Root(bool create)
 
 std::string CopyJudge::Resolve(const std::string& path)
 {
-    // "." and ".." are read by their text before a level is looked for in other letter
-    // case, as every look at a source reads them.
+    // "." and ".." are read by their text before a level is looked for in other letter case, as every look at a source
+    // reads them.
     const std::string normal = PathText(FileSystemPath(path).lexically_normal());
     std::lock_guard lock(mutex_);
     const std::string found = resolver_.Resolve(normal);
     return found == normal ? path : found;
 }
 
-// Where path is or would be: the real path of the nearest folder on its way that exists,
-// and the rest as written, letter case folded where the destination ignores it. A dry run knows the files it would have
-// written by then under these, to find a source that an earlier file makes.
+// Where path is or would be: the real path of the nearest folder on its way that exists, and the rest as written,
+// letter case folded where the destination ignores it. A dry run knows the files it would have written by then under
+// these, to find a source that an earlier file makes.
 std::string CopyJudge::PlannedPlace(const std::string& path)
 {
     fs::path existing = FileSystemPath(path).lexically_normal();
@@ -164,17 +162,17 @@ const std::string& CopyJudge::RootReal()
     return rootReal_;
 }
 
-// Judged by what was opened, so that a folder or file swapped for a link after a look at
-// its name cannot let an outside file through.
+// Judged by what was opened, so that a folder or file swapped for a link after a look at its name cannot let an outside
+// file through.
 bool CopyJudge::OpenedOutside(FileHandle file, const std::string& path)
 {
     if (projectReal_.empty())
         return false;
     if (const std::string real = RealPathOfOpenFile(file); !real.empty())
         return !RealPathInside(real, projectReal_);
-    // The system cannot tell where an open file lies (no /proc): the name's real path is
-    // only a hint, as links on its way may change meanwhile. The opened file lies inside
-    // when the project folder leads to it by that path without following any link.
+    // The system cannot tell where an open file lies (no /proc): the name's real path is only a hint, as links on its
+    // way may change meanwhile. The opened file lies inside when the project folder leads to it by that path without
+    // following any link.
     const std::string hint = RealPath(path);
     std::string relative;
     if (!hint.empty()) {
@@ -182,8 +180,8 @@ bool CopyJudge::OpenedOutside(FileHandle file, const std::string& path)
             return true;
         relative = hint.substr(projectReal_.size() + (projectReal_.back() == kPathSeparator ? 0 : 1));
     } else {
-        // Some systems cannot tell the real path of a long one at all (Wine past 260
-        // characters): the way the project names it is then the one walked.
+        // Some systems cannot tell the real path of a long one at all (Wine past 260 characters): the way the project
+        // names it is then the one walked.
         if (path.size() <= projectFolderLength_)
             return true;
         relative = path.substr(projectFolderLength_);
@@ -195,9 +193,9 @@ bool CopyJudge::OpenedOutside(FileHandle file, const std::string& path)
            IdentityAt(folder.fd.get(), ExtractFileName(relative), found) != 0 || !(found == IdentityOf(opened));
 }
 
-// Why the file at the target's place is not the copy's to replace, if it is not: it is
-// a source, or a link on a source's way, or it lies in the project folder where the
-// chosen folder holds that. Told by identity and by real path alike.
+// Why the file at the target's place is not the copy's to replace, if it is not: it is a source, or a link on a
+// source's way, or it lies in the project folder where the chosen folder holds that. Told by identity and by real path
+// alike.
 std::optional<std::string> CopyJudge::RefusalToReplace(const CopyStep& step, FolderHandle folder)
 {
     const std::string& root = RootReal();
@@ -220,9 +218,8 @@ bool CopyJudge::HoldsProjectFile(const CopyStep& step, FolderHandle folder, cons
     return sources_.Holds(JoinedPath(JoinedPath(RootReal(), step.relativeFolder), name), identity);
 }
 
-// Whether a level of the target's way, or its name, is listed on disk only in other
-// letter case: the destination ignores case after all, and an earlier target of this run
-// holds the place.
+// Whether a level of the target's way, or its name, is listed on disk only in other letter case: the destination
+// ignores case after all, and an earlier target of this run holds the place.
 bool CopyJudge::CaseCollidesOnDisk(const CopyStep& step)
 {
     std::string walked;
@@ -238,9 +235,8 @@ bool CopyJudge::CaseCollidesOnDisk(const CopyStep& step)
     return folder.fd && !HasEntryNamed(folder.fd.get(), step.fileName);
 }
 
-// For a dry run: why new files cannot be made where the target goes, its folder or, when
-// that is missing, the nearest level above it that exists, where the copy makes the
-// first folder.
+// For a dry run: why new files cannot be made where the target goes, its folder or, when that is missing, the nearest
+// level above it that exists, where the copy makes the first folder.
 int CopyJudge::FolderWriteError(const CopyStep& step, const UniqueFolder& folder)
 {
     if (folder)
@@ -277,9 +273,8 @@ CopyDecision CopyJudge::Judge(const CopyStep& walked)
     std::string sourceToRead = walked.source;
     bool folderMadeThere = false;
     if (mode_ == Mode::DryRun && (found.error != 0 || found.found)) {
-        // A source not there as written where an earlier file of the run is written, or a
-        // folder made for one: the copy finds that file, copied from the earlier one's
-        // source, or the folder.
+        // A source not there as written where an earlier file of the run is written, or a folder made for one: the copy
+        // finds that file, copied from the earlier one's source, or the folder.
         std::lock_guard lock(mutex_);
         const std::string place = PlannedPlace(walked.source);
         if (const auto made = writtenPlaces_.find(place); made != writtenPlaces_.end()) {
@@ -290,8 +285,8 @@ CopyDecision CopyJudge::Judge(const CopyStep& walked)
             folderMadeThere = true;
         }
     }
-    // Only the decision's own copy of a step found in other case is kept: step refers to
-    // it, or to walked, until the decision is handed back.
+    // Only the decision's own copy of a step found in other case is kept: step refers to it, or to walked, until the
+    // decision is handed back.
     decision.found = std::move(found.found);
     const CopyStep& step = decision.Step(walked);
     if (decision.found)
@@ -323,11 +318,10 @@ CopyDecision CopyJudge::Judge(const CopyStep& walked)
     TargetLook target{TargetKind::Absent};
     if (decision.folder)
         target = LookAtTarget(decision.folder.get(), step.fileName, decision.source, destination_.coarseTimes);
-    // A target met again in this run is judged against the source the run put there: by
-    // a dry run, which wrote nothing, always; by a copy where the destination ignores
-    // letter case, for a target named in other case, which the disk cannot tell from the
-    // earlier one. Two files that differ only in the case of a folder or of the name would
-    // be one file there: the later is refused, unless it has the earlier's source.
+    // A target met again in this run is judged against the source the run put there: by a dry run, which wrote nothing,
+    // always; by a copy where the destination ignores letter case, for a target named in other case, which the disk
+    // cannot tell from the earlier one. Two files that differ only in the case of a folder or of the name would be one
+    // file there: the later is refused, unless it has the earlier's source.
     const bool remembers = mode_ == Mode::DryRun || destination_.ignoresLetterCase;
     const std::string place = remembers ? PlaceBelowDestination(step) : std::string();
     const std::string plannedKey = destination_.ignoresLetterCase ? UpperCase(place) : place;
@@ -343,8 +337,8 @@ CopyDecision CopyJudge::Judge(const CopyStep& walked)
                 target = {same ? TargetKind::Unchanged : TargetKind::Differs};
         }
     }
-    // Where the destination was taken to heed letter case, the disk still has the last
-    // word for a target met in other case.
+    // Where the destination was taken to heed letter case, the disk still has the last word for a target met in other
+    // case.
     if (mode_ == Mode::Copy && !destination_.ignoresLetterCase && walked.targetMetInOtherCase &&
         target.kind == TargetKind::Differs && CaseCollidesOnDisk(step))
         return Settled(decision, PlannedAction::Refused, kCaseCollision);
@@ -382,8 +376,8 @@ CopyDecision CopyJudge::Judge(const CopyStep& walked)
         if (const int error = OpenForReading(sourceToRead, decision.input); error != 0)
             return Settled(decision, PlannedAction::Failed, ErrorText(error));
     }
-    // The copy tells it too, so that its counts are the dry run's: a look at a file it
-    // opened anyway, for the files it writes alone.
+    // The copy tells it too, so that its counts are the dry run's: a look at a file it opened anyway, for the files it
+    // writes alone.
     if (!options_.refuseOutsideSources && OpenedOutside(decision.input.get(), sourceToRead)) {
         decision.file.action = PlannedAction::Outside;
         decision.file.reason = "its real path leads outside the project folder";
@@ -405,8 +399,8 @@ CopyDecision CopyJudge::Judge(const CopyStep& walked)
             };
             std::string place = plannedRoot_;
             plannedFolders_.insert(place);
-            // The copy will have made each folder on the way by then: later sources are
-            // resolved through them, as the copy's are.
+            // The copy will have made each folder on the way by then: later sources are resolved through them, as the
+            // copy's are.
             std::string folder = chosenFolder_;
             for (const std::string& level : LevelsOf(step.relativeFolder)) {
                 plannedFolders_.insert(place = JoinedPath(place, folded(level)));

@@ -43,8 +43,7 @@ std::vector<PlannedCopy> PlanCopy(const ComponentTree& tree, const std::string& 
 
 std::string DestinationDeviceProblem(const std::string& chosenFolder)
 {
-    // Windows opens a device for such a name, below any folder, and would take the
-    // files for it.
+    // Windows opens a device for such a name, below any folder, and would take the files for it.
     if (const std::string_view device = kWindowsNaming ? DeviceNameIn(chosenFolder) : std::string_view();
         !device.empty())
         return chosenFolder + ": " + std::string(device) + " is a name Windows keeps for a device";

@@ -11,8 +11,8 @@ namespace tarnwick {
 
 namespace {
 
-// Where the levels of a folder below the chosen one part: the native separator, and on
-// Windows the slash, which means the same there.
+// Where the levels of a folder below the chosen one part: the native separator, and on Windows the slash, which means
+// the same there.
 bool IsLevelSeparator(char ch) { return ch == kPathSeparator || ch == '/'; }
 
 size_t NextLevelSeparator(std::string_view text, size_t from)
@@ -23,16 +23,14 @@ size_t NextLevelSeparator(std::string_view text, size_t from)
         return text.find_first_of("\\/", from);
 }
 
-// The folder below the chosen one that text leads to, lexically normal; false when its
-// ".." levels lead out of it.
+// The folder below the chosen one that text leads to, lexically normal; false when its ".." levels lead out of it.
 bool NormalRelativeFolder(std::string_view text, std::string& relative)
 {
     while (!text.empty() && IsLevelSeparator(text.front()))
         text.remove_prefix(1); // a separator doubled where the folders join
     while (!text.empty() && IsLevelSeparator(text.back()))
         text.remove_suffix(1);
-    // Most folders have no empty, "." or ".." level and are normal as they stand; a copy
-    // asks this for every file.
+    // Most folders have no empty, "." or ".." level and are normal as they stand; a copy asks this for every file.
     bool plain = true;
     for (size_t start = 0; plain && start <= text.size();) {
         const size_t end = std::min(NextLevelSeparator(text, start), text.size());
@@ -65,14 +63,12 @@ CopyStep MakeCopyStep(NodeId node, std::string source, const std::string& chosen
 {
     CopyStep step{node, std::move(source), {}, {}, {}, {}, false};
     const std::string nodeFolder = ExtractFilePath(step.source);
-    // The leading characters are cut, not compared: a node from elsewhere lands
-    // wherever the rest of its folder leads.
+    // The leading characters are cut, not compared: a node from elsewhere lands wherever the rest of its folder leads.
     const std::string_view rest = nodeFolder.size() > projectFolderLength
                                       ? std::string_view(nodeFolder).substr(projectFolderLength)
                                       : std::string_view();
-    // Windows reads the source "a." from the file "a": the target is named as the system
-    // names the source, not literally, which would give a name that its own programs
-    // cannot open, and another file than the one read.
+    // Windows reads the source "a." from the file "a": the target is named as the system names the source, not
+    // literally, which would give a name that its own programs cannot open, and another file than the one read.
     std::string systemRest;
     std::string_view targetRest = rest;
     step.fileName = ExtractFileName(step.source);
@@ -94,9 +90,8 @@ FoundSource FindSource(const CopyStep& walked, const std::function<std::string(c
 {
     FoundSource source;
     source.error = StatusOf(walked.source, source.info);
-    // The target takes the letter case stored on disk, as it does where the system heeds
-    // case: a tree copied with the project's "INC\UART.H" would break an include of
-    // "uart.h" once it is built where case counts.
+    // The target takes the letter case stored on disk, as it does where the system heeds case: a tree copied with the
+    // project's "INC\UART.H" would break an include of "uart.h" once it is built where case counts.
     if (kWindowsNaming && source.error == 0) {
         if (std::string path = resolve(walked.source); path != walked.source) {
             source.found = MakeCopyStep(walked.node, std::move(path), chosenFolder, projectFolderLength);
@@ -132,8 +127,7 @@ void ForEachCopyStep(const ComponentTree& tree, const std::string& chosenFolder,
         if (!tree.IsChecked(node) || !tree.HasPayload(node))
             return;
         CopyStep step = MakeCopyStep(node, tree.Path(node), chosenFolder, projectFolderLength);
-        // The place below the chosen folder, "." and ".." resolved: "lib/../src/x.c" is
-        // "src/x.c".
+        // The place below the chosen folder, "." and ".." resolved: "lib/../src/x.c" is "src/x.c".
         const std::string place = PlaceBelowDestination(step);
         step.foldedTarget = FoldedHash(place);
         const TargetHistory::Seen seen = history.Meet(place, step.foldedTarget, node, placeOf);

@@ -14,9 +14,9 @@ namespace {
 
 constexpr int32_t kFound = -1;
 
-// What was made of each file looked for, by the hash of its path, with the first node
-// that named it to tell a rare equal hash of another path apart: a tree of half a million
-// nodes names a few hundred thousand files, and keeps no path twice for this.
+// What was made of each file looked for, by the hash of its path, with the first node that named it to tell a rare
+// equal hash of another path apart: a tree of half a million nodes names a few hundred thousand files, and keeps no
+// path twice for this.
 class LookedFiles {
 public:
     // The verdict kept for path, or nullptr when it is new; then remember goes with it.
@@ -76,8 +76,8 @@ bool FindMissingSources(const ComponentTree& tree, const std::function<void(std:
             const CopyStep walked = MakeCopyStep(node, std::move(path), noDestination, projectFolderLength);
             const FoundSource source = FindSource(walked, resolve, noDestination, projectFolderLength);
             std::optional<SourceVerdict> judged = VerdictOnSource(source.found ? *source.found : walked, source);
-            // The copy opens a source only once it knows the target is to be written, and a
-            // file it may not open fails there.
+            // The copy opens a source only once it knows the target is to be written, and a file it may not open fails
+            // there.
             if (!judged)
                 judged = VerdictOnOpening(source.found ? source.found->source : walked.source);
             if (judged && (judged->action == PlannedAction::Missing || judged->action == PlannedAction::Failed)) {

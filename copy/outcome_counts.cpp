@@ -11,8 +11,7 @@ struct OutcomeWords {
     const char* words;
 };
 
-// In the order a reader takes them in: what was written, what stands as it was, then
-// what went wrong.
+// In the order a reader takes them in: what was written, what stands as it was, then what went wrong.
 constexpr OutcomeWords kWordsInOrder[] = {
     {PlannedAction::New, "new"},
     {PlannedAction::Overwrite, "overwritten"},

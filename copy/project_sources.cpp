@@ -22,8 +22,8 @@ std::string Joined(const std::string& folder, const std::string& name)
     return folder + kPathSeparator + name;
 }
 
-// The path as the system reads it: absolute, with "." and ".." levels resolved by its
-// text, as every look at a source takes it.
+// The path as the system reads it: absolute, with "." and ".." levels resolved by its text, as every look at a source
+// takes it.
 std::string AsRead(const std::string& path)
 {
     // Most paths of a project are absolute and normal already, and are taken as they are.
@@ -50,8 +50,8 @@ void ProjectSources::Note(const std::string& realPath, const FileStatus& own)
     foldedPaths_.insert(FoldedPath(realPath));
 }
 
-// The real path of path, found level by level as the system follows it, noting every
-// link met on the way; empty where a level is missing or the links loop.
+// The real path of path, found level by level as the system follows it, noting every link met on the way; empty where a
+// level is missing or the links loop.
 std::string ProjectSources::RealPathNoting(const std::string& path, int linksFollowed, FileStatus* found)
 {
     const fs::path whole = FileSystemPath(path);
@@ -59,8 +59,7 @@ std::string ProjectSources::RealPathNoting(const std::string& path, int linksFol
                 linksFollowed, found);
 }
 
-// The same for a folder, remembered: each level is looked at once however many sources
-// lie below it.
+// The same for a folder, remembered: each level is looked at once however many sources lie below it.
 std::string ProjectSources::RealFolderNoting(const std::string& folder, int linksFollowed)
 {
     std::vector<fs::path> levels; // from folder up to the nearest one known
@@ -86,8 +85,8 @@ std::string ProjectSources::RealFolderNoting(const std::string& folder, int link
     return known;
 }
 
-// The real path of name in the real folder, noting a link met there; found, when given,
-// gets the status of what the path leads to.
+// The real path of name in the real folder, noting a link met there; found, when given, gets the status of what the
+// path leads to.
 std::string ProjectSources::Step(const std::string& folder, const std::string& name, int linksFollowed,
                                  FileStatus* found)
 {

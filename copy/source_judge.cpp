@@ -27,8 +27,8 @@ SourceJudge CopySourceJudge()
             judgement.reason = std::move(verdict->reason);
             return judgement;
         }
-        // The copy opens a source only once it knows the target is to be written, and a
-        // file that it may not open fails there.
+        // The copy opens a source only once it knows the target is to be written, and a file that it may not open fails
+        // there.
         if (std::optional<SourceVerdict> opening = VerdictOnOpening(found.found ? found.found->source : source)) {
             judgement.verdict = SourceJudgement::Verdict::Unreadable;
             judgement.reason = std::move(opening->reason);
