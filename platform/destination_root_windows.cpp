@@ -11,9 +11,9 @@ namespace {
 // Set as the code of a level that is a junction or a symbolic link.
 constexpr int kThroughLink = 4395; // ERROR_REPARSE_POINT_ENCOUNTERED
 
-// The folder at path itself, never what a junction or a symbolic link there leads to.
-// Shared for reading and writing but not for deleting: while it is held, nobody can
-// rename, remove or replace it, so it stays the folder it was when it was checked.
+// The folder at path itself, never what a junction or a symbolic link there leads to. Shared for reading and writing
+// but not for deleting: while it is held, nobody can rename, remove or replace it, so it stays the folder it was when
+// it was checked.
 UniqueHandle OpenLevel(const std::wstring& path, DWORD flags = FILE_FLAG_OPEN_REPARSE_POINT)
 {
     return UniqueHandle(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -37,8 +37,8 @@ bool IsLevelSeparator(char ch) { return ch == '\\' || ch == '/'; }
 
 DestinationRoot::DestinationRoot(const std::string& chosenFolder)
 {
-    // The chosen folder itself may be reached through links: the user named it. Below it,
-    // the walk starts from its real path, so that no link on the way to it is met again.
+    // The chosen folder itself may be reached through links: the user named it. Below it, the walk starts from its real
+    // path, so that no link on the way to it is met again.
     const std::wstring chosen = WidePath(chosenFolder);
     UniqueHandle handle = OpenLevel(chosen, 0);
     if (!handle) {
@@ -49,8 +49,8 @@ DestinationRoot::DestinationRoot(const std::string& chosenFolder)
         openError_ = error;
         return;
     }
-    // Wine cannot tell the final path of a folder whose path is long; the path as named
-    // serves there, held open as the root is.
+    // Wine cannot tell the final path of a folder whose path is long; the path as named serves there, held open as the
+    // root is.
     std::wstring real = FinalPathOf(handle.get());
     if (real.empty())
         real = chosen;
@@ -73,8 +73,8 @@ DestinationRoot::Folder DestinationRoot::Open(std::string_view relative, bool cr
 
 DestinationRoot::Folder DestinationRoot::WalkLevels(std::string_view relative, bool create, bool* created) const
 {
-    // Each level is held until the next one is open, so none on the way can be swapped
-    // for a link between the look at it and the step below it.
+    // Each level is held until the next one is open, so none on the way can be swapped for a link between the look at
+    // it and the step below it.
     Folder folder;
     std::wstring path = root_.get()->path;
     UniqueHandle current = OpenLevel(path);

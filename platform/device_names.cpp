@@ -22,8 +22,8 @@ bool IsDeviceName(std::string_view level)
     for (const std::string_view name : kPlain)
         if (upper == name)
             return true;
-    // COM and LPT with a digit from 1, or with a superscript 1, 2 or 3, as Windows-1252
-    // (a project's byte) or UTF-8 writes them.
+    // COM and LPT with a digit from 1, or with a superscript 1, 2 or 3, as Windows-1252 (a project's byte) or UTF-8
+    // writes them.
     if (upper.size() < 4 || (upper.compare(0, 3, "COM") != 0 && upper.compare(0, 3, "LPT") != 0))
         return false;
     const std::string_view digit = std::string_view(upper).substr(3);

@@ -18,8 +18,7 @@ constexpr size_t kBufferSize = size_t{1} << 18;
 
 enum class DataResult { Done, Changed, Failed, Cancelled };
 
-// Why the data could not be copied: the system's code, and whether writing failed rather
-// than reading.
+// Why the data could not be copied: the system's code, and whether writing failed rather than reading.
 struct DataFailure {
     int error = 0;
     bool atTarget = false;
@@ -45,9 +44,8 @@ bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_se
 
 int64_t Nanoseconds(const timespec& time) { return int64_t{time.tv_sec} * 1'000'000'000 + time.tv_nsec; }
 
-// Up to want bytes from offset of in to the same offset of out through a buffer: the
-// count read, 0 at the end of in, -1 with errno on failure, writing set when writing
-// failed.
+// Up to want bytes from offset of in to the same offset of out through a buffer: the count read, 0 at the end of in, -1
+// with errno on failure, writing set when writing failed.
 ssize_t CopyThroughBuffer(int in, int out, off_t offset, size_t want, bool& writing)
 {
     thread_local std::unique_ptr<char[]> buffer(new char[kBufferSize]);
@@ -108,8 +106,8 @@ DataResult CopyRange(int in, int out, off_t from, off_t to, const FileCopyContro
     return DataResult::Done;
 }
 
-// The first size bytes of in to out. A file with fewer blocks than its size has holes;
-// only its data is copied, so the holes stay holes.
+// The first size bytes of in to out. A file with fewer blocks than its size has holes; only its data is copied, so the
+// holes stay holes.
 DataResult CopyData(int in, int out, const struct stat& source, const FileCopyControl& control, DataFailure& failure)
 {
     bool kernelCopy = true;
@@ -166,8 +164,8 @@ TargetLook LookAtTarget(int folderFd, const std::string& name, const struct stat
         return errno == ENOENT ? TargetLook{TargetKind::Absent} : TargetLook{TargetKind::Unknown, errno};
     if (S_ISDIR(target.st_mode))
         return {TargetKind::Folder, EISDIR};
-    // A link is replaced, never written through; one that leads to the source itself is
-    // the source, met in its own folder.
+    // A link is replaced, never written through; one that leads to the source itself is the source, met in its own
+    // folder.
     if (S_ISLNK(target.st_mode) && ::fstatat(folderFd, name.c_str(), &target, 0) == 0 &&
         target.st_dev == source.st_dev && target.st_ino == source.st_ino)
         return {TargetKind::SameFile};

@@ -14,8 +14,7 @@ constexpr DWORD kBufferSize = DWORD{1} << 18;
 
 enum class DataResult { Done, Changed, Failed, Cancelled };
 
-// Why the data could not be copied: the system's code, and whether writing failed rather
-// than reading.
+// Why the data could not be copied: the system's code, and whether writing failed rather than reading.
 struct DataFailure {
     int error = 0;
     bool atTarget = false;
@@ -28,8 +27,8 @@ bool Stopped(const FileCopyControl& control)
 
 int LastError() { return static_cast<int>(::GetLastError()); }
 
-// The first size bytes of in to out, from the start of both. Windows keeps no holes
-// unless a file is marked sparse, which plain files are not: every byte is copied.
+// The first size bytes of in to out, from the start of both. Windows keeps no holes unless a file is marked sparse,
+// which plain files are not: every byte is copied.
 DataResult CopyData(HANDLE in, HANDLE out, uint64_t size, const FileCopyControl& control, DataFailure& failure)
 {
     thread_local std::unique_ptr<char[]> buffer(new char[kBufferSize]);
@@ -81,16 +80,16 @@ bool SameSizeAndTime(const FileStatus& a, const FileStatus& b)
 
 TargetLook LookAtTarget(FolderHandle folder, const std::string& name, const FileStatus& source, bool coarseTimes)
 {
-    // The attributes of the name itself, a junction or a symbolic link not followed, in
-    // one call without opening anything: what keeps an update run cheap.
+    // The attributes of the name itself, a junction or a symbolic link not followed, in one call without opening
+    // anything: what keeps an update run cheap.
     const std::wstring path = PathIn(folder, name);
     WIN32_FILE_ATTRIBUTE_DATA target{};
     if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &target)) {
         const int error = LastError();
         return IsNotFound(error) ? TargetLook{TargetKind::Absent} : TargetLook{TargetKind::Unknown, error};
     }
-    // A link is replaced, never written through; one that leads to the source itself is
-    // the source, met in its own folder.
+    // A link is replaced, never written through; one that leads to the source itself is the source, met in its own
+    // folder.
     if ((target.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
         FileStatus followed;
         const UniqueHandle file(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,

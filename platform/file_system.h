@@ -28,8 +28,8 @@ namespace tarnwick {
 
 #if defined(_WIN32)
 inline constexpr char kPathSeparator = '\\';
-// Windows naming: a name finds its file in any letter case, a level's trailing dots and spaces are dropped ("a." is
-// the file "a"), and a few names are kept for devices in every folder.
+// Windows naming: a name finds its file in any letter case, a level's trailing dots and spaces are dropped ("a." is the
+// file "a"), and a few names are kept for devices in every folder.
 inline constexpr bool kWindowsNaming = true;
 #else
 inline constexpr char kPathSeparator = '/';
@@ -181,9 +181,9 @@ std::vector<std::string> NamesIn(const std::string& folder);
 // ASCII elsewhere.
 std::string CapitalName(const std::string& name);
 
-// The first level of text that names a Windows device (CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM1 to COM9, LPT1 to
-// LPT9, with any extension: "aux.c", "nul.txt"), which no file there can be named; empty when none. Levels parted by
-// either slash. The rule is documented and the same on every version, so it is told from the text, on any system.
+// The first level of text that names a Windows device (CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM1 to COM9, LPT1 to LPT9,
+// with any extension: "aux.c", "nul.txt"), which no file there can be named; empty when none. Levels parted by either
+// slash. The rule is documented and the same on every version, so it is told from the text, on any system.
 std::string_view DeviceNameIn(std::string_view text);
 
 // relative (a path below some folder) with its levels named as the system names them in any path. On Windows: "." and
@@ -286,9 +286,9 @@ struct WriteFailure {
     bool cancelled = false; // control.stop gave up, leaving nothing partial
 };
 
-// Writes the regular file open as input (status source) into folder as name, through a new file that gets the name
-// only once complete: replacing what has it when replace is set, else failing where a file took it meanwhile. It takes
-// the source's modification time and (on POSIX) its permission bits masked by the umask; holes stay holes on POSIX. A
+// Writes the regular file open as input (status source) into folder as name, through a new file that gets the name only
+// once complete: replacing what has it when replace is set, else failing where a file took it meanwhile. It takes the
+// source's modification time and (on POSIX) its permission bits masked by the umask; holes stay holes on POSIX. A
 // source that changes while copied is copied once more, then given up. Whether written; failure says why not.
 bool WriteOpenedFile(FileHandle input, FileStatus source, FolderHandle folder, const std::string& name, bool replace,
                      const FileCopyControl& control, WriteFailure& failure);
@@ -333,8 +333,8 @@ private:
 std::vector<std::string> RemoveStaleTemporaries(FolderHandle folder,
                                                 const std::function<bool(const std::string&)>& keep);
 
-// The chosen folder, opened once. Every target folder is reached below it without following a symbolic link, so
-// neither a link planted in it nor a folder swapped for a link while a copy runs can carry a write elsewhere.
+// The chosen folder, opened once. Every target folder is reached below it without following a symbolic link, so neither
+// a link planted in it nor a folder swapped for a link while a copy runs can carry a write elsewhere.
 class DestinationRoot {
 public:
     explicit DestinationRoot(const std::string& chosenFolder);

@@ -142,9 +142,9 @@ std::string SwappedCase(std::string name)
     return name;
 }
 
-// Whether the file system of level answers a name listed there in other case: true or
-// false once a folder on it (level, or one above on the same file system) lists a name
-// with letters whose other case it does not list as well; nothing where none does.
+// Whether the file system of level answers a name listed there in other case: true or false once a folder on it (level,
+// or one above on the same file system) lists a name with letters whose other case it does not list as well; nothing
+// where none does.
 std::optional<bool> LetterCaseIgnoredBelow(std::filesystem::path level)
 {
     namespace fs = std::filesystem;
@@ -224,8 +224,8 @@ std::optional<MountEntry> MountHolding(const std::string& realPath)
     return best;
 }
 
-// What the boot sector of a FAT, exFAT or NTFS volume says it is; empty for anything
-// else or where the device cannot be read.
+// What the boot sector of a FAT, exFAT or NTFS volume says it is; empty for anything else or where the device cannot be
+// read.
 std::string VolumeSignature(const std::string& device)
 {
     const UniqueFd fd(::open(device.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -242,8 +242,7 @@ std::string VolumeSignature(const std::string& device)
     return {};
 }
 
-// FAT and exFAT ignore letter case and keep coarse times, whether the kernel or a FUSE
-// program serves them.
+// FAT and exFAT ignore letter case and keep coarse times, whether the kernel or a FUSE program serves them.
 bool IsFatKind(const std::string& folder)
 {
     struct statfs kind {};

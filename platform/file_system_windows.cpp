@@ -93,8 +93,8 @@ int StatusOfFile(FileHandle file, FileStatus& info) { return StatusOfHandle(file
 
 int WritableFolderErrorAt(FolderHandle)
 {
-    // Only writing tells, under Windows' access lists: a dry run takes the folder as
-    // writable, and the copy says why where it is not.
+    // Only writing tells, under Windows' access lists: a dry run takes the folder as writable, and the copy says why
+    // where it is not.
     return 0;
 }
 
@@ -106,8 +106,8 @@ std::string PathText(const std::filesystem::path& path) { return NarrowText(path
 
 int WritableFolderError(const std::string& folder)
 {
-    // Asks for the rights to add files and folders, which the folder's access list
-    // grants or not, without writing anything.
+    // Asks for the rights to add files and folders, which the folder's access list grants or not, without writing
+    // anything.
     const UniqueHandle handle(::CreateFileW(WidePath(folder).c_str(), FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY, kShareAll,
                                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     return handle ? 0 : static_cast<int>(::GetLastError());
@@ -174,8 +174,8 @@ std::string CapitalName(const std::string& name)
 
 FileSystemTraits TraitsOf(const std::string& folder)
 {
-    // Windows' file systems ignore letter case unless a folder is set to heed it, which
-    // is rare enough that a copy takes the common case. FAT and exFAT keep coarse times.
+    // Windows' file systems ignore letter case unless a folder is set to heed it, which is rare enough that a copy
+    // takes the common case. FAT and exFAT keep coarse times.
     FileSystemTraits traits;
     traits.ignoresLetterCase = true;
     const std::wstring path = WidePath(folder);

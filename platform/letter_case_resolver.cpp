@@ -42,8 +42,8 @@ void CaseInsensitiveResolver::AssumeFolder(const std::string& folder)
     while (known.size() > 1 && known.back() == '/')
         known.pop_back();
     assumedPlaces_.insert(RealPlace(known));
-    // Listed in its folder too, so that a name that differs from it only in letter case is
-    // as ambiguous before the folder is made as after.
+    // Listed in its folder too, so that a name that differs from it only in letter case is as ambiguous before the
+    // folder is made as after.
     const size_t slash = known.rfind('/');
     if (slash != std::string::npos && slash + 1 < known.size()) {
         const std::string parent = known.substr(0, slash + 1);

@@ -8,28 +8,25 @@
 
 namespace tarnwick {
 
-// Finds files named with the wrong letter case, as projects written on case-blind
-// systems often do. The listings it reads are kept, so one resolver serves a whole run.
+// Finds files named with the wrong letter case, as projects written on case-blind systems often do. The listings it
+// reads are kept, so one resolver serves a whole run.
 class CaseInsensitiveResolver {
 public:
-    // path itself when it exists; otherwise the path found by matching each missing
-    // level case-insensitively against its folder, taking a level only when exactly
-    // one entry matches; path itself again when no such path is found. A level that is
-    // not valid UTF-8 is looked for as the text it stands for in UTF-8 too, where it is
-    // missing as its bytes.
-    // On Windows, which finds a file in any letter case itself: path with each level
-    // below its root named as its folder stores it.
+    // path itself when it exists; otherwise the path found by matching each missing level case-insensitively against
+    // its folder, taking a level only when exactly one entry matches; path itself again when no such path is found. A
+    // level that is not valid UTF-8 is looked for as the text it stands for in UTF-8 too, where it is missing as its
+    // bytes. On Windows, which finds a file in any letter case itself: path with each level below its root named as its
+    // folder stores it.
     std::string Resolve(const std::string& path);
 
-    // Takes folder, which may not exist yet, as a folder that is there: a run that makes
-    // it resolves paths through it the same before and after.
+    // Takes folder, which may not exist yet, as a folder that is there: a run that makes it resolves paths through it
+    // the same before and after.
     void AssumeFolder(const std::string& folder);
 
 private:
     const std::vector<std::string>& Listing(const std::string& folder);
-    // Where path is or would be: the real path of the nearest folder on its way that
-    // exists, and the rest as written; so that two paths through links to one place are
-    // told alike.
+    // Where path is or would be: the real path of the nearest folder on its way that exists, and the rest as written;
+    // so that two paths through links to one place are told alike.
     static std::string RealPlace(const std::string& path);
 #ifdef _WIN32
     // The name folder stores name under, in any letter case; null when it has none.

@@ -30,16 +30,15 @@ std::string CaseInsensitiveResolver::Resolve(const std::string& path)
         const std::string level = path.substr(levelStart, levelEnd - levelStart);
         const bool last = levelEnd >= path.size();
         std::string next = found + level;
-        // Folders met once are known to be there for the rest of the run: a project whose
-        // sources are all missing would otherwise look at every folder above each one.
-        // An assumed folder may be named through links too: then it is told by its place,
-        // looked for only where a level is missing.
+        // Folders met once are known to be there for the rest of the run: a project whose sources are all missing would
+        // otherwise look at every folder above each one. An assumed folder may be named through links too: then it is
+        // told by its place, looked for only where a level is missing.
         const bool knownFolder =
             !last && (knownFolders_.count(next) > 0 ||
                       (!assumedPlaces_.empty() && !Exists(next) && assumedPlaces_.count(RealPlace(next)) > 0));
         if (!level.empty() && level != "." && level != ".." && !knownFolder && !Exists(next)) {
-            // A project written on Windows names its files in Windows-1252, where a zip or
-            // a checkout here may have stored them under their UTF-8 names.
+            // A project written on Windows names its files in Windows-1252, where a zip or a checkout here may have
+            // stored them under their UTF-8 names.
             const std::string asText = DisplayText(level);
             if (asText != level && Exists(found + asText)) {
                 next = found + asText;

@@ -9,8 +9,8 @@ namespace {
 
 bool IsLevelSeparator(char ch) { return ch == '\\' || ch == '/'; }
 
-// How much of path names where it starts rather than a level below (a drive, a share, the
-// long form's prefix); none for a relative path. Its letter case is the user's to choose.
+// How much of path names where it starts rather than a level below (a drive, a share, the long form's prefix); none for
+// a relative path. Its letter case is the user's to choose.
 size_t RootLength(const std::string& path)
 {
     const auto skipLevels = [&path](size_t at, int levels) {
@@ -48,9 +48,8 @@ const std::string* CaseInsensitiveResolver::StoredName(const std::string& folder
 
 std::string CaseInsensitiveResolver::Resolve(const std::string& path)
 {
-    // The system finds a file in any letter case; each level is taken as the folder
-    // above it stores it, so that the copy names its targets as the disk does. A folder's
-    // sources share its levels: they are resolved once.
+    // The system finds a file in any letter case; each level is taken as the folder above it stores it, so that the
+    // copy names its targets as the disk does. A folder's sources share its levels: they are resolved once.
     const size_t root = RootLength(path);
     size_t levelStart = root;
     std::string found = path.substr(0, root);
@@ -72,8 +71,8 @@ std::string CaseInsensitiveResolver::Resolve(const std::string& path)
         const std::string level = path.substr(levelStart, levelEnd - levelStart);
         const bool last = levelEnd >= path.size();
         std::string next = found + level;
-        // A stored name of another length would be another name (a short name's long
-        // one): the level is kept as written.
+        // A stored name of another length would be another name (a short name's long one): the level is kept as
+        // written.
         if (!level.empty() && level != "." && level != ".." && level.find_first_of("*?") == std::string::npos)
             if (const std::string* stored = StoredName(found, level); stored != nullptr && stored->size() == level.size())
                 next = found + *stored;

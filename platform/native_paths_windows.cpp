@@ -14,9 +14,8 @@ namespace tarnwick {
 
 std::wstring WideText(std::string_view text)
 {
-    // A project's names are UTF-8 where their bytes are valid UTF-8 and Windows-1252
-    // byte by byte elsewhere, whatever code page the system has; every other text of the
-    // core is UTF-8, which the same rule leaves as it is.
+    // A project's names are UTF-8 where their bytes are valid UTF-8 and Windows-1252 byte by byte elsewhere, whatever
+    // code page the system has; every other text of the core is UTF-8, which the same rule leaves as it is.
     const std::string utf8 = DisplayText(text);
     if (utf8.empty())
         return {};
@@ -41,15 +40,14 @@ std::string NarrowText(std::wstring_view text)
 bool NarrowTextExactly(std::wstring_view text, std::string& narrow)
 {
     narrow = NarrowText(text);
-    // Only a lone half of a surrogate pair, which a name may hold but UTF-8 cannot, comes
-    // back as another character.
+    // Only a lone half of a surrogate pair, which a name may hold but UTF-8 cannot, comes back as another character.
     return WideText(narrow) == text;
 }
 
 namespace {
 
-// GetFullPathNameW's answer for path: absolute, with "/" turned into "\\" and the "."
-// and ".." levels resolved. The wide call has no length limit of its own.
+// GetFullPathNameW's answer for path: absolute, with "/" turned into "\\" and the "." and ".." levels resolved. The
+// wide call has no length limit of its own.
 std::wstring FullPath(const std::wstring& path)
 {
     std::wstring full(MAX_PATH, L'\0');
@@ -72,8 +70,8 @@ std::wstring WidePath(const std::string& path)
     std::wstring wide = WideText(path.empty() ? std::string_view(".") : std::string_view(path));
     if (wide.rfind(L"\\\\?\\", 0) == 0)
         return wide;
-    // Behind the prefix the system takes the path exactly as given, so it must be
-    // complete and clean before it goes there.
+    // Behind the prefix the system takes the path exactly as given, so it must be complete and clean before it goes
+    // there.
     wide = FullPath(wide);
     if (wide.rfind(L"\\\\.\\", 0) == 0)
         return wide; // a device, which takes no prefix
@@ -151,8 +149,7 @@ std::wstring FinalPathOf(void* handle)
             path.resize(length);
             return path;
         }
-        // Too small: the answer is the size needed, or (from some versions) a failure
-        // that says there is more.
+        // Too small: the answer is the size needed, or (from some versions) a failure that says there is more.
         if (length == 0 && ::GetLastError() != ERROR_MORE_DATA && ::GetLastError() != ERROR_NOT_ENOUGH_MEMORY)
             return {};
         path.resize(std::max<size_t>(length + 1, 32768));

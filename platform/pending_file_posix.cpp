@@ -16,11 +16,10 @@ namespace tarnwick {
 namespace {
 
 #if defined(__linux__)
-// The mark a temporary file carries while it is being written, so that a later run can
-// tell a file a killed run left from a user's file that merely has such a name. It holds
-// the file's own device and number: a copy of the file made with its attributes (cp -a,
-// rsync -X) is another file, whose mark proves nothing. Where the file system keeps no
-// such marks, nothing is ever removed.
+// The mark a temporary file carries while it is being written, so that a later run can tell a file a killed run left
+// from a user's file that merely has such a name. It holds the file's own device and number: a copy of the file made
+// with its attributes (cp -a, rsync -X) is another file, whose mark proves nothing. Where the file system keeps no such
+// marks, nothing is ever removed.
 constexpr const char* kPendingMark = "user.tarnwick.pending";
 
 std::string MarkFor(const struct stat& info) { return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino); }
@@ -36,8 +35,8 @@ bool Mark(int fd)
 
 void Unmark(int fd) { ::fremovexattr(fd, kPendingMark); }
 
-// Whether the file system can hold a mark at all: one that cannot (FAT and exFAT through
-// FUSE) says so when asked for any.
+// Whether the file system can hold a mark at all: one that cannot (FAT and exFAT through FUSE) says so when asked for
+// any.
 bool KeepsMarks(int fd)
 {
     char value[64];
@@ -51,8 +50,8 @@ bool IsMarked(int fd, const struct stat& info)
     return length > 0 && std::string_view(value, static_cast<size_t>(length)) == MarkFor(info);
 }
 
-// A file made with O_TMPFILE gets a name through its /proc link; without /proc mounted
-// the named way is taken from the start.
+// A file made with O_TMPFILE gets a name through its /proc link; without /proc mounted the named way is taken from the
+// start.
 bool CanLinkUnnamed()
 {
     static const bool available = ::access("/proc/self/fd", F_OK) == 0;
@@ -71,10 +70,9 @@ bool KeepsMarks(int) { return false; }
 bool IsMarked(int, const struct stat&) { return false; }
 #endif
 
-// A new name for a complete file, refusing to replace anything (EEXIST): renameat2 where
-// the file system offers it, a hard link and an unlink where it does not. FAT and exFAT
-// have neither: there the name is looked at first, and only a file that appears in the
-// moment between the look and the rename is replaced.
+// A new name for a complete file, refusing to replace anything (EEXIST): renameat2 where the file system offers it, a
+// hard link and an unlink where it does not. FAT and exFAT have neither: there the name is looked at first, and only a
+// file that appears in the moment between the look and the rename is replaced.
 int RenameNoReplace(int folderFd, const std::string& from, const std::string& to)
 {
     const bool forced = ForcedFileSystemFallbacks().noLinkOrExchange;
@@ -100,8 +98,7 @@ int RenameNoReplace(int folderFd, const std::string& from, const std::string& to
     return ::renameat(folderFd, from.c_str(), folderFd, to.c_str()) == 0 ? 0 : errno;
 }
 
-// Locks a file this run is writing, so that a run beside us leaves it be; false where
-// the file system keeps no locks.
+// Locks a file this run is writing, so that a run beside us leaves it be; false where the file system keeps no locks.
 bool LockAsOurs(int fd)
 {
     if (ForcedFileSystemFallbacks().noLocks)
@@ -131,10 +128,9 @@ PendingFile::PendingFile(FolderHandle folderFd, mode_t mode, int& error) : folde
         fd_ = UniqueFd(::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
         if (fd_) {
             temporaryName_ = std::move(name);
-            // Marks the file as in use and as ours, for RemoveStaleTemporaries of a run
-            // beside us or of a later one; locked first, as a run beside us takes a file
-            // that is marked and not locked for one whose writer is gone. Unlocked, it
-            // stays unmarked, and no run ever takes it.
+            // Marks the file as in use and as ours, for RemoveStaleTemporaries of a run beside us or of a later one;
+            // locked first, as a run beside us takes a file that is marked and not locked for one whose writer is gone.
+            // Unlocked, it stays unmarked, and no run ever takes it.
             if (LockAsOurs(fd_.get()))
                 Mark(fd_.get());
             return;
@@ -162,8 +158,8 @@ int PendingFile::Publish(const std::string& name, bool replace)
 
 int PendingFile::PublishNamed(const std::string& name, bool replace)
 {
-    // The file stays open, and so locked, until it has its name: a run beside us that
-    // clears stale temporaries must not take it for one in between.
+    // The file stays open, and so locked, until it has its name: a run beside us that clears stale temporaries must not
+    // take it for one in between.
     Unmark(fd_.get());
     const int error = replace
                           ? (::renameat(folderFd_, temporaryName_.c_str(), folderFd_, name.c_str()) == 0 ? 0 : errno)
@@ -176,8 +172,8 @@ int PendingFile::PublishNamed(const std::string& name, bool replace)
 int PendingFile::PublishUnnamed(const std::string& name, bool replace)
 {
 #if defined(__linux__)
-    // The data is all written by now; on the local file systems that make unnamed files a
-    // close has nothing left to report, so it comes after the name is given.
+    // The data is all written by now; on the local file systems that make unnamed files a close has nothing left to
+    // report, so it comes after the name is given.
     if (!replace && !ForcedFileSystemFallbacks().noLinkOrExchange) {
         // A name taken since the target was looked at stays with whoever took it.
         const int error = LinkUnnamed(fd_.get(), folderFd_, name);
@@ -185,9 +181,8 @@ int PendingFile::PublishUnnamed(const std::string& name, bool replace)
         fd_.Close();
         return error;
     }
-    // A rename is the only way to replace whole: the file gets a temporary name first,
-    // marked and locked so that a run beside us leaves it alone until the rename, and a
-    // later run can clear it should we be killed in between.
+    // A rename is the only way to replace whole: the file gets a temporary name first, marked and locked so that a run
+    // beside us leaves it alone until the rename, and a later run can clear it should we be killed in between.
     const bool marked = LockAsOurs(fd_.get()) && Mark(fd_.get());
     int error = EEXIST;
     for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
@@ -231,8 +226,8 @@ std::vector<std::string> RemoveStaleTemporaries(FolderHandle folderFd,
         struct stat info {};
         if (!file || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
             continue;
-        // Only a file that carries our mark was made by us; locked, a copy beside us is
-        // still writing it. Otherwise its writer is gone.
+        // Only a file that carries our mark was made by us; locked, a copy beside us is still writing it. Otherwise its
+        // writer is gone.
         if (!IsMarked(file.get(), info)) {
             if (!KeepsMarks(file.get()))
                 unproved.emplace_back(entry->d_name);

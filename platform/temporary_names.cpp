@@ -18,8 +18,7 @@ bool IsHexDigits(std::string_view text)
     return !text.empty() && text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
-// Two runs draw different names even where random_device is a fixed sequence, as it is
-// on some MinGW runtimes.
+// Two runs draw different names even where random_device is a fixed sequence, as it is on some MinGW runtimes.
 uint64_t Seed()
 {
     const auto now = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());

@@ -4,9 +4,9 @@ namespace tarnwick {
 
 namespace {
 
-// The first bytes of well-formed UTF-8 sequences of two bytes or more. The range the
-// second byte must fall in is what rules out overlong forms, the surrogates and code
-// points past U+10FFFF; any further byte is a plain continuation byte.
+// The first bytes of well-formed UTF-8 sequences of two bytes or more. The range the second byte must fall in is what
+// rules out overlong forms, the surrogates and code points past U+10FFFF; any further byte is a plain continuation
+// byte.
 struct LeadByte {
     unsigned char first;
     unsigned char last;
@@ -22,8 +22,8 @@ constexpr LeadByte kLeadBytes[] = {
     {0xf1, 0xf3, 4, 0x80, 0xbf}, {0xf4, 0xf4, 4, 0x80, 0x8f}, // U+110000 up is no code point
 };
 
-// Windows-1252 from 0x80 to 0x9f; from 0xa0 up it equals Unicode. The five bytes the code
-// page leaves undefined stand for the C1 controls of the same number.
+// Windows-1252 from 0x80 to 0x9f; from 0xa0 up it equals Unicode. The five bytes the code page leaves undefined stand
+// for the C1 controls of the same number.
 constexpr char16_t kWindows1252From0x80[32] = {
     0x20ac, 0x0081, 0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021, //
     0x02c6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008d, 0x017d, 0x008f, //

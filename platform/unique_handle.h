@@ -4,8 +4,8 @@
 
 namespace tarnwick {
 
-// A Windows handle that is closed when the object goes. INVALID_HANDLE_VALUE, which
-// CreateFileW returns on failure, is kept as no handle at all.
+// A Windows handle that is closed when the object goes. INVALID_HANDLE_VALUE, which CreateFileW returns on failure, is
+// kept as no handle at all.
 class UniqueHandle {
 public:
     UniqueHandle() = default;

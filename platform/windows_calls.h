@@ -18,8 +18,7 @@ int StatusOfHandle(HANDLE handle, FileStatus& info);
 // What CreateFileW takes for "let others read, write, rename and remove it".
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// The path of the file open as handle, every link resolved and with the long-path
-// prefix; empty when it cannot be told.
+// The path of the file open as handle, every link resolved and with the long-path prefix; empty when it cannot be told.
 std::wstring FinalPathOf(HANDLE handle);
 
 // The real path of an open file or folder, without the \\?\ prefix; empty when unknown.
