@@ -143,16 +143,7 @@ std::string CopyJudge::Resolve(const std::string& path)
 // these, to find a source that an earlier file makes.
 std::string CopyJudge::PlannedPlace(const std::string& path)
 {
-    fs::path existing = FileSystemPath(path).lexically_normal();
-    fs::path rest;
-    std::string real;
-    while (existing.has_relative_path() && (real = RealPath(PathText(existing))).empty()) {
-        rest = rest.empty() ? existing.filename() : existing.filename() / rest;
-        existing = existing.parent_path();
-    }
-    if (real.empty())
-        real = PathText(existing);
-    const std::string place = rest.empty() ? real : PathText(FileSystemPath(real) / rest);
+    const std::string place = RealPlace(path);
     return destination_.ignoresLetterCase ? FoldedPath(place) : place;
 }
 

@@ -142,14 +142,6 @@ DataResult CopyData(int in, int out, const struct stat& source, const FileCopyCo
     return DataResult::Done;
 }
 
-// Whether the file was written: never, for why.
-bool Failed(WriteFailure& failure, std::string why, bool atTarget = false)
-{
-    failure.reason = std::move(why);
-    failure.atTarget = atTarget;
-    return false;
-}
-
 } // namespace
 
 bool SameSizeAndTime(const struct stat& a, const struct stat& b)
@@ -189,7 +181,7 @@ bool WriteOpenedFile(int sourceFd, struct stat source, int folderFd, const std::
         int error = 0;
         PendingFile pending(folderFd, source.st_mode & 0777, error);
         if (error != 0)
-            return Failed(problem, ErrorText(error), true);
+            return problem.Fail(ErrorText(error), true);
         DataFailure failure;
         const DataResult data = CopyData(sourceFd, pending.Fd(), source, control, failure);
         if (data == DataResult::Cancelled) {
@@ -197,27 +189,27 @@ bool WriteOpenedFile(int sourceFd, struct stat source, int folderFd, const std::
             return false;
         }
         if (data == DataResult::Failed)
-            return Failed(problem, ErrorText(failure.error), failure.atTarget);
+            return problem.Fail(ErrorText(failure.error), failure.atTarget);
         struct stat after {};
         if (::fstat(sourceFd, &after) != 0)
-            return Failed(problem, ErrorText(errno));
+            return problem.Fail(ErrorText(errno));
         if (!S_ISREG(after.st_mode))
-            return Failed(problem, "not a regular file");
+            return problem.Fail("not a regular file");
         if (data == DataResult::Changed || !SameSizeAndTime(after, source)) {
             if (attempt == 0) {
                 source = after;
                 continue;
             }
-            return Failed(problem, "the file changed while it was copied");
+            return problem.Fail("the file changed while it was copied");
         }
         const timespec times[2] = {AccessTime(source), ModificationTime(source)};
         if (::futimens(pending.Fd(), times) != 0)
-            return Failed(problem, ErrorText(errno), true);
+            return problem.Fail(ErrorText(errno), true);
         error = pending.Publish(name, replace);
         if (error != 0 && !replace && IsNameTaken(error))
-            return Failed(problem, kNameTakenMeanwhile, true);
+            return problem.Fail(kNameTakenMeanwhile, true);
         if (error != 0)
-            return Failed(problem, ErrorText(error), true);
+            return problem.Fail(ErrorText(error), true);
         return true;
     }
 }

@@ -63,14 +63,6 @@ DataResult CopyData(HANDLE in, HANDLE out, uint64_t size, const FileCopyControl&
     return DataResult::Done;
 }
 
-// Whether the file was written: never, for why.
-bool Failed(WriteFailure& failure, std::string why, bool atTarget = false)
-{
-    failure.reason = std::move(why);
-    failure.atTarget = atTarget;
-    return false;
-}
-
 } // namespace
 
 bool SameSizeAndTime(const FileStatus& a, const FileStatus& b)
@@ -120,7 +112,7 @@ bool WriteOpenedFile(FileHandle input, FileStatus source, FolderHandle folder, c
         int error = 0;
         PendingFile pending(folder, 0, error);
         if (error != 0)
-            return Failed(problem, ErrorText(error), true);
+            return problem.Fail(ErrorText(error), true);
         DataFailure failure;
         const DataResult data = CopyData(input, pending.Fd(), source.size, control, failure);
         if (data == DataResult::Cancelled) {
@@ -128,28 +120,28 @@ bool WriteOpenedFile(FileHandle input, FileStatus source, FolderHandle folder, c
             return false;
         }
         if (data == DataResult::Failed)
-            return Failed(problem, ErrorText(failure.error), failure.atTarget);
+            return problem.Fail(ErrorText(failure.error), failure.atTarget);
         FileStatus after;
         if (const int statusError = StatusOfHandle(input, after); statusError != 0)
-            return Failed(problem, ErrorText(statusError));
+            return problem.Fail(ErrorText(statusError));
         if (!IsRegularFile(after))
-            return Failed(problem, "not a regular file");
+            return problem.Fail("not a regular file");
         if (data == DataResult::Changed || !SameSizeAndTime(after, source)) {
             if (attempt == 0) {
                 source = after;
                 continue;
             }
-            return Failed(problem, "the file changed while it was copied");
+            return problem.Fail("the file changed while it was copied");
         }
         const FILETIME accessed = ToFileTime(source.accessTime);
         const FILETIME modified = ToFileTime(source.modificationTime);
         if (!::SetFileTime(pending.Fd(), nullptr, &accessed, &modified))
-            return Failed(problem, ErrorText(LastError()), true);
+            return problem.Fail(ErrorText(LastError()), true);
         error = pending.Publish(name, replace);
         if (error != 0 && !replace && IsNameTaken(error))
-            return Failed(problem, kNameTakenMeanwhile, true);
+            return problem.Fail(kNameTakenMeanwhile, true);
         if (error != 0)
-            return Failed(problem, ErrorText(error), true);
+            return problem.Fail(ErrorText(error), true);
         return true;
     }
 }

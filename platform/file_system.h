@@ -284,6 +284,14 @@ struct WriteFailure {
     std::string reason;
     bool atTarget = false;  // the reason is the new file's, its data's or its name's, not the source's
     bool cancelled = false; // control.stop gave up, leaving nothing partial
+
+    // Notes why, and says the file was not written.
+    bool Fail(std::string why, bool onTarget = false)
+    {
+        reason = std::move(why);
+        atTarget = onTarget;
+        return false;
+    }
 };
 
 // Writes the regular file open as input (status source) into folder as name, through a new file that gets the name only

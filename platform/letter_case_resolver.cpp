@@ -22,7 +22,7 @@ const std::vector<std::string>& CaseInsensitiveResolver::Listing(const std::stri
     return it->second;
 }
 
-std::string CaseInsensitiveResolver::RealPlace(const std::string& path)
+std::string RealPlace(const std::string& path)
 {
     fs::path existing = FileSystemPath(path).lexically_normal();
     fs::path rest;

@@ -8,6 +8,10 @@
 
 namespace tarnwick {
 
+// Where path is or would be: the real path of the nearest folder on its way that exists, and the rest as written; so
+// that two paths through links to one place are told alike.
+std::string RealPlace(const std::string& path);
+
 // Finds files named with the wrong letter case, as projects written on case-blind systems often do. The listings it
 // reads are kept, so one resolver serves a whole run.
 class CaseInsensitiveResolver {
@@ -25,9 +29,6 @@ public:
 
 private:
     const std::vector<std::string>& Listing(const std::string& folder);
-    // Where path is or would be: the real path of the nearest folder on its way that exists, and the rest as written;
-    // so that two paths through links to one place are told alike.
-    static std::string RealPlace(const std::string& path);
 #ifdef _WIN32
     // The name folder stores name under, in any letter case; null when it has none.
     const std::string* StoredName(const std::string& folder, const std::string& name);
