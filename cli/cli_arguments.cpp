@@ -12,7 +12,7 @@ constexpr bool kHelpAsOnWindows = false;
 
 const char* const kUsage = "Usage: tarnwick-cli tree PROJECT [--checked | --json] [SELECTION]...\n"
                            "       tarnwick-cli copy PROJECT DEST [--dry-run] [--safe-links] [--keep-newer]\n"
-                           "                        [SELECTION]...\n"
+                           "                        [--mirror[=delete]] [SELECTION]...\n"
                            "       tarnwick-cli check PROJECT [--json]\n"
                            "       tarnwick-cli --help | --version\n"
                            "\n"
@@ -34,6 +34,11 @@ const char* const kUsage = "Usage: tarnwick-cli tree PROJECT [--checked | --json
                            "                     folder through a symbolic link\n"
                            "       --keep-newer  leaves a target that is newer than its source as it is (kept),\n"
                            "                     as it may hold edits made there\n"
+                           "       --mirror      moves to the trash each file an earlier copy wrote in DEST that\n"
+                           "                     is no longer checked (remove), as DEST/.tarnwick-copied records\n"
+                           "                     them; a file changed since is kept, and nothing else is touched.\n"
+                           "                     Where DEST's drive has no trash, such files stay (failed)\n"
+                           "       --mirror=delete  deletes them instead\n"
                            "check  reads the project as an open does, going on past every problem, and prints\n"
                            "       one problem per line: the file, the line where known, and what is wrong.\n"
                            "       Exit status 0 when there is none, 1 when there are some.\n"
@@ -86,10 +91,12 @@ void CheckCombinations(const Command& command)
 {
     if (command.verb == Verb::Check && (!command.selection.empty() || command.format == TreeFormat::CheckedPaths))
         throw UsageError(command.selection.empty() ? "--checked goes with tree" : "check takes no SELECTION");
-    if (command.verb != Verb::Copy && (command.dryRun || command.safeLinks || command.keepNewer))
+    if (command.verb != Verb::Copy &&
+        (command.dryRun || command.safeLinks || command.keepNewer || command.mirror != MirrorMode::Off))
         throw UsageError(std::string(command.dryRun      ? "--dry-run"
                                      : command.safeLinks ? "--safe-links"
-                                                         : "--keep-newer") +
+                                     : command.keepNewer ? "--keep-newer"
+                                                         : "--mirror") +
                          " goes with copy");
     if (command.verb == Verb::Copy && command.format != TreeFormat::Lines)
         throw UsageError(command.format == TreeFormat::Json ? "--json goes with tree or check"
@@ -127,6 +134,10 @@ Command ParseArguments(const std::vector<std::string>& args)
             command.safeLinks = true;
         } else if (arg == "--keep-newer") {
             command.keepNewer = true;
+        } else if (arg == "--mirror" || arg == "--mirror=trash") {
+            command.mirror = MirrorMode::Trash;
+        } else if (arg == "--mirror=delete") {
+            command.mirror = MirrorMode::Delete;
         } else if (arg.size() > 1 && arg[0] == '-') {
             throw UsageError("unknown option " + arg);
         } else {

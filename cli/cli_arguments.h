@@ -1,5 +1,7 @@
 #pragma once
 
+#include "copy/mirror.h"
+
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -35,6 +37,7 @@ struct Command {
     bool dryRun = false;
     bool safeLinks = false;
     bool keepNewer = false;
+    MirrorMode mirror = MirrorMode::Off;
 };
 
 // The command that args (without the program name) ask for. Reads nothing: a FILE of

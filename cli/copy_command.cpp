@@ -35,6 +35,9 @@ int DryRun(const ComponentTree& tree, const std::string& destination, const Copy
         problems += planned.action == PlannedAction::Missing || planned.action == PlannedAction::Refused ||
                     planned.action == PlannedAction::Failed;
     }
+    if (const std::string problem = options.mirror != MirrorMode::Off ? CopyRecordProblem(destination) : std::string();
+        !problem.empty())
+        output.Message(problem);
     if (const std::string problem = DestinationProblem(destination); !problem.empty()) {
         output.Message("DEST cannot be written: " + problem);
         ++problems;
@@ -61,6 +64,8 @@ int Copy(const ComponentTree& tree, const std::string& destination, CopyOptions 
     output.Message(OutcomeCountsText(summary.counts) + (summary.cancelled ? ", cancelled" : ""));
     for (const std::string& leftover : summary.leftovers)
         output.Message(leftover, kUnprovedLeftover);
+    for (const std::string& problem : summary.recordProblems)
+        output.Message(problem);
     if (summary.cancelled)
         return 128 + (stop != nullptr ? stop->load() : SIGINT);
     return summary.counts.NotCopied() > 0 ? 1 : 0;
@@ -100,6 +105,7 @@ int RunCopy(const Command& command, std::ostream& out, std::ostream& err, const 
     CopyOptions options;
     options.refuseOutsideSources = command.safeLinks;
     options.keepNewerTargets = command.keepNewer;
+    options.mirror = command.mirror;
     return command.dryRun ? DryRun(*tree, destination, options, output)
                           : Copy(*tree, destination, options, output, stop);
 }

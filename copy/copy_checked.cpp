@@ -1,6 +1,8 @@
 #include "copy/copy_checked.h"
 
 #include "copy/copy_decision.h"
+#include "copy/copy_record.h"
+#include "copy/project_sources.h"
 #include "copy/ordered_batch_pool.h"
 #include "platform/file_system.h"
 #include "reader/ascii_text.h"
@@ -19,6 +21,16 @@ constexpr size_t kBatch = 32;
 constexpr size_t kWindow = 16;
 // How often a waiting copy reports progress within a large file.
 constexpr auto kProgressInterval = std::chrono::milliseconds(50);
+
+// One file's outcome, and what the copy record is to keep of it.
+struct CopiedFile {
+    PlannedCopy file;
+    bool written = false;     // recorded as written by this copy
+    bool upToDate = false;    // recorded where an earlier copy wrote it
+    uint64_t size = 0;        // the source's, which the target took
+    int64_t modified = 0;
+    std::vector<std::string> foldersMade;
+};
 
 class CheckedFilesCopy {
 public:
@@ -46,20 +58,22 @@ public:
                 ReportProgress(progress_.source);
         };
         std::unordered_set<size_t> targetsInFlight; // hashed, in letter case folded
-        OrderedBatchPool<CopyStep, PlannedCopy> pool(
+        OrderedBatchPool<CopyStep, CopiedFile> pool(
             {threads, kBatch, kWindow, kProgressInterval},
             {.run = [&](const CopyStep& step) { return CopyOne(step, here); },
              .outOfMemory =
                  [](const CopyStep& step) {
-                     PlannedCopy file{PlannedAction::Failed, step.source, step.target, "out of memory"};
-                     file.targetMetBefore = step.targetMetBefore;
-                     return file;
+                     CopiedFile copied;
+                     copied.file = PlannedCopy{PlannedAction::Failed, step.source, step.target, "out of memory"};
+                     copied.file.targetMetBefore = step.targetMetBefore;
+                     return copied;
                  },
              .handBack =
-                 [&](const CopyStep& step, PlannedCopy& file) {
+                 [&](const CopyStep& step, CopiedFile& copied) {
                      targetsInFlight.erase(step.foldedTarget);
                      ReportProgress(step.source);
-                     Emit(file);
+                     Emit(copied.file);
+                     Note(step, copied);
                  },
              .waiting = [&](const CopyStep& step) { ReportProgress(step.source); }});
         ForEachCopyStep(tree_, chosenFolder_, [&](const CopyStep& step) {
@@ -76,6 +90,7 @@ public:
         pool.WaitForAll();
         if (Stopped())
             summary_.cancelled = true;
+        MirrorAndRecord();
         std::sort(leftovers_.begin(), leftovers_.end());
         summary_.leftovers = std::move(leftovers_);
         return summary_;
@@ -105,6 +120,86 @@ private:
         options_.progress(progress_);
     }
 
+    // What the copy record learns of a file: where this run has targets, and what it wrote or found up to date.
+    void Note(const CopyStep& walked, CopiedFile& copied)
+    {
+        if (walked.inside)
+            targets_.insert(Key(RecordedPlace(PlaceBelowDestination(walked))));
+        if (copied.file.place.empty())
+            return;
+        targets_.insert(Key(copied.file.place));
+        if (copied.written || copied.upToDate)
+            thisRun_.push_back({{copied.file.place, copied.size, copied.modified}, copied.upToDate});
+        for (std::string& folder : copied.foldersMade)
+            foldersMade_.push_back(RecordedPlace(folder));
+    }
+
+    std::string Key(const std::string& place) const { return ignoresLetterCase_ ? FoldedPath(place) : place; }
+
+    // Once every file is done: what an earlier copy wrote and this one no longer does goes as options.mirror asks, but
+    // not after a cancel; and the record takes what this copy wrote, even then.
+    void MirrorAndRecord()
+    {
+        const DestinationRoot root(chosenFolder_);
+        if (root.OpenError() != 0)
+            return;
+        const ReadRecord earlier = ReadCopyRecord(root);
+        const std::string recordPath = DestinationText(chosenFolder_) + kCopyRecordName;
+        if (!earlier.warning.empty())
+            summary_.recordProblems.push_back(recordPath + ": " + earlier.warning);
+        const MirrorJob job{
+            root, DestinationText(chosenFolder_), summary_.cancelled ? MirrorMode::Off : options_.mirror,
+            ignoresLetterCase_, [this](const std::string& place) { return targets_.count(Key(place)) > 0; },
+            [this](const std::string& relativeFolder, FolderHandle folder, const std::string& name) {
+                CopyStep step{};
+                step.relativeFolder = relativeFolder;
+                return judge_.HoldsProjectFile(step, folder, name);
+            }};
+        MirrorOutcome mirrored = MirrorEarlierCopies(job, earlier.record, true);
+        for (const PlannedCopy& file : mirrored.files)
+            EmitRemoval(file);
+        for (const std::string& folder : mirrored.foldersRemoved)
+            log_("Removed empty folder " + folder);
+
+        // A file found up to date is the record's only where an earlier copy wrote it: a user's own file with the
+        // source's size and time is not the copy's to remove later.
+        std::unordered_set<std::string> earlierPlaces;
+        for (const RecordedFile& file : earlier.record.files)
+            earlierPlaces.insert(Key(file.place));
+        std::vector<RecordedFile> recorded;
+        for (RunFile& file : thisRun_)
+            if (!file.upToDate || earlierPlaces.count(Key(file.recorded.place)) > 0)
+                recorded.push_back(std::move(file.recorded));
+        if (recorded.empty() && foldersMade_.empty() && !earlier.found)
+            return;
+        const CopyRecord next =
+            NextCopyRecord(std::move(recorded), std::move(foldersMade_), mirrored.stays, ignoresLetterCase_);
+        if (const int error = WriteCopyRecord(root, next); error != 0)
+            summary_.recordProblems.push_back(recordPath + ": " + ErrorText(error));
+    }
+
+    void EmitRemoval(const PlannedCopy& file)
+    {
+        summary_.counts.Add(file.action);
+        switch (file.action) {
+        case PlannedAction::Remove:
+            log_("Removed " + file.target + " to the trash");
+            return;
+        case PlannedAction::Delete:
+            log_("Deleted " + file.target);
+            return;
+        case PlannedAction::Kept:
+            log_("Kept " + file.target + ": " + file.reason);
+            return;
+        default:
+            log_("Error in removing " + file.target);
+            if (options_.reason)
+                options_.reason(file.target, file.reason);
+            if (options_.notCopied)
+                options_.notCopied(file);
+        }
+    }
+
     void Emit(const PlannedCopy& file)
     {
         ++progress_.filesDone;
@@ -130,18 +225,24 @@ private:
     }
 
     // What copying one node's file comes to; safe to call from several threads at once.
-    PlannedCopy CopyOne(const CopyStep& walked, bool onCallingThread)
+    CopiedFile CopyOne(const CopyStep& walked, bool onCallingThread)
     {
+        CopiedFile copied;
         if (onCallingThread)
             ReportProgress(walked.source);
         if (Stopped()) {
-            PlannedCopy cancelled;
-            cancelled.cancelled = true;
-            return cancelled;
+            copied.file.cancelled = true;
+            return copied;
         }
         CopyDecision decision = judge_.Judge(walked);
-        if (!decision.file.Writes())
-            return std::move(decision.file);
+        copied.foldersMade = std::move(decision.foldersMade);
+        copied.size = FileSize(decision.source);
+        copied.modified = ModifiedNanoseconds(decision.source);
+        copied.upToDate = decision.file.action == PlannedAction::Same;
+        if (!decision.file.Writes()) {
+            copied.file = std::move(decision.file);
+            return copied;
+        }
         const CopyStep& step = decision.Step(walked);
         const FolderHandle folder = decision.folder.get();
         WriteFailure failure;
@@ -149,14 +250,17 @@ private:
                              failure)) {
             decision.file.ComesTo(PlannedAction::Failed, std::move(failure.reason), failure.atTarget);
             decision.file.cancelled = failure.cancelled;
-            return std::move(decision.file);
+            copied.file = std::move(decision.file);
+            return copied;
         }
+        copied.written = true;
         // The first write into a folder that was there before: what a run killed part-way left in it goes.
-        if (FirstWriteInto(step.relativeFolder) && !decision.folderMade)
+        if (FirstWriteInto(step.relativeFolder) && copied.foldersMade.empty())
             NoteLeftovers(step, RemoveStaleTemporaries(folder, [&](const std::string& name) {
                               return judge_.HoldsProjectFile(step, folder, name);
                           }));
-        return std::move(decision.file);
+        copied.file = std::move(decision.file);
+        return copied;
     }
 
     void NoteLeftovers(const CopyStep& step, std::vector<std::string> names)
@@ -180,6 +284,17 @@ private:
     const CopyOptions& options_;
     CopyJudge judge_;
     FileCopyControl control_;
+    const bool ignoresLetterCase_ = IgnoresLetterCase(chosenFolder_);
+
+    // For the copy record, on the calling thread: this run's targets (letter case folded where the destination ignores
+    // it), what it wrote or found up to date, and the folders it made.
+    struct RunFile {
+        RecordedFile recorded;
+        bool upToDate;
+    };
+    std::unordered_set<std::string> targets_;
+    std::vector<RunFile> thisRun_;
+    std::vector<std::string> foldersMade_;
 
     std::mutex foldersMutex_;
     std::unordered_set<std::string> foldersWritten_;

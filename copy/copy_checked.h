@@ -1,5 +1,6 @@
 #pragma once
 
+#include "copy/mirror.h"
 #include "copy/outcome_counts.h"
 #include "copy/planned_copy.h"
 #include "reader/log_sink.h"
@@ -26,6 +27,8 @@ struct CopySummary {
     // Files in folders written to that look like a killed run's leftovers but cannot be proved so, and stay; by path
     // below DEST.
     std::vector<std::string> leftovers;
+    // About the record of what copies wrote here: why it could not all be read, or written.
+    std::vector<std::string> recordProblems;
 };
 
 struct CopyProgress {
@@ -55,6 +58,9 @@ struct CopyOptions {
     // Whether progress tells the bytes to copy in all: that costs a look at every source before the first file, a
     // third of a copy that finds everything up to date.
     bool countBytes = false;
+    // What becomes of the files an earlier copy wrote that are no longer checked. Either way the copy records what it
+    // wrote, in the chosen folder.
+    MirrorMode mirror = MirrorMode::Off;
     // Files copied at once; 0 lets the copy choose. The log keeps the walk's order whatever this is.
     unsigned parallelFiles = 0;
 };
@@ -63,7 +69,9 @@ struct CopyOptions {
 // (taken from the first node's path), in pre-order, logging "Copy <source> to <target>" or "Error in coping <source>
 // TO <target>" per node, or for a target kept by keepNewerTargets, "Kept <target>: <why>". Every folder and file is
 // written below chosenFolder without following a symbolic link; a target appears only complete, and is replaced only
-// when its size or modification time differ from the source's.
+// when its size or modification time differ from the source's. Then, as options.mirror asks, the files an earlier
+// copy recorded that are no longer checked go, each logged "Removed <target> to the trash", "Deleted <target>", "Kept
+// <target>: <why>" or "Error in removing <target>"; and the record takes what this copy wrote.
 CopySummary CopyCheckedFiles(const ComponentTree& tree, const std::string& chosenFolder, const LogSink& log,
                              const CopyOptions& options = {});
 

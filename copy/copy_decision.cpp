@@ -1,5 +1,6 @@
 #include "copy/copy_decision.h"
 
+#include "copy/copy_record.h"
 #include "platform/file_system.h"
 #include "reader/ascii_text.h"
 
@@ -284,6 +285,8 @@ CopyDecision CopyJudge::Judge(const CopyStep& walked)
         sourceToRead = step.source;
     decision.file.source = step.source;
     decision.file.target = step.target;
+    if (step.inside)
+        decision.file.place = RecordedPlace(PlaceBelowDestination(step));
     decision.file.targetMetBefore = walked.targetMetBefore;
     std::optional<SourceVerdict> verdict = VerdictOnSource(step, found);
     if (!verdict && folderMadeThere)
@@ -407,7 +410,7 @@ CopyDecision CopyJudge::Judge(const CopyStep& walked)
     remember();
     if (!decision.folder) {
         // Made only now that there is a file to put in it.
-        DestinationRoot::Folder made = Root(true).Open(step.relativeFolder, true, &decision.folderMade);
+        DestinationRoot::Folder made = Root(true).Open(step.relativeFolder, true, &decision.foldersMade);
         if (made.throughLink)
             return Settled(decision, PlannedAction::Refused,
                            "a symbolic link stands on the way into the chosen folder");

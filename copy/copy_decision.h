@@ -14,6 +14,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace tarnwick {
 
@@ -25,7 +26,7 @@ struct CopyDecision {
     UniqueFolder folder;           // for a copy: the target folder, made if it was missing
     UniqueFile input;              // for a copy: the source, opened, and checked as opened
     bool replace = false;          // something has the target's name already
-    bool folderMade = false;       // for a copy: the target folder was made for this file
+    std::vector<std::string> foldersMade; // for a copy: the levels of the target's way made for this file
 
     // Where the file goes: as walked, or as found on disk.
     const CopyStep& Step(const CopyStep& walked) const { return found ? *found : walked; }

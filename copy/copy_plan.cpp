@@ -1,10 +1,14 @@
 #include "copy/copy_plan.h"
 
 #include "copy/copy_decision.h"
+#include "copy/copy_record.h"
+#include "copy/mirror.h"
+#include "copy/project_sources.h"
 #include "platform/file_system.h"
 
 #include <filesystem>
 #include <iterator>
+#include <unordered_set>
 
 namespace tarnwick {
 
@@ -12,7 +16,8 @@ namespace fs = std::filesystem;
 
 const char* ActionName(PlannedAction action)
 {
-    constexpr const char* kNames[] = {"new", "overwrite", "same", "missing", "refused", "outside", "failed", "kept"};
+    constexpr const char* kNames[] = {"new", "overwrite", "same", "missing", "refused", "outside", "failed", "kept",
+                                       "remove", "remove"};
     static_assert(std::size(kNames) == kPlannedActions, "every outcome has its name");
     return kNames[static_cast<size_t>(action)];
 }
@@ -24,21 +29,56 @@ std::vector<PlannedCopy> PlanCopy(const ComponentTree& tree, const std::string& 
     if (tree.GetFirstNode() == kNoNode)
         return plan;
     CopyJudge judge(tree, chosenFolder, options, CopyJudge::Mode::DryRun);
+    const bool ignoresLetterCase = IgnoresLetterCase(chosenFolder);
+    const auto key = [&](const std::string& place) { return ignoresLetterCase ? FoldedPath(place) : place; };
+    std::unordered_set<std::string> targets; // for a mirror: the places this run has files for
+    bool stopped = false;
     CopyProgress progress;
     if (options.progress)
         progress.filesTotal = CountCopySteps(tree);
     ForEachCopyStep(tree, chosenFolder, [&](const CopyStep& walked) {
         // The walk itself cannot be left; what costs is the look at each file.
-        if (options.stop != nullptr && options.stop->load(std::memory_order_relaxed) != 0)
+        if (options.stop != nullptr && options.stop->load(std::memory_order_relaxed) != 0) {
+            stopped = true;
             return;
+        }
         if (options.progress) {
             progress.source = walked.source;
             options.progress(progress);
         }
         plan.push_back(std::move(judge.Judge(walked).file));
+        if (options.mirror != MirrorMode::Off) {
+            if (walked.inside)
+                targets.insert(key(RecordedPlace(PlaceBelowDestination(walked))));
+            if (!plan.back().place.empty())
+                targets.insert(key(plan.back().place));
+        }
         ++progress.filesDone;
     });
+    if (options.mirror == MirrorMode::Off || stopped)
+        return plan;
+    const DestinationRoot root(chosenFolder);
+    if (root.OpenError() != 0)
+        return plan;
+    const MirrorJob job{root, DestinationText(chosenFolder), options.mirror, ignoresLetterCase,
+                        [&](const std::string& place) { return targets.count(key(place)) > 0; },
+                        [&](const std::string& relativeFolder, FolderHandle folder, const std::string& name) {
+                            CopyStep step{};
+                            step.relativeFolder = relativeFolder;
+                            return judge.HoldsProjectFile(step, folder, name);
+                        }};
+    for (PlannedCopy& file : MirrorEarlierCopies(job, ReadCopyRecord(root).record, false).files)
+        plan.push_back(std::move(file));
     return plan;
+}
+
+std::string CopyRecordProblem(const std::string& chosenFolder)
+{
+    const DestinationRoot root(chosenFolder);
+    if (root.OpenError() != 0)
+        return {};
+    const std::string warning = ReadCopyRecord(root).warning;
+    return warning.empty() ? std::string() : DestinationText(chosenFolder) + kCopyRecordName + ": " + warning;
 }
 
 std::string DestinationDeviceProblem(const std::string& chosenFolder)

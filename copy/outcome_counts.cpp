@@ -18,6 +18,8 @@ constexpr OutcomeWords kWordsInOrder[] = {
     {PlannedAction::Same, "up to date"},
     {PlannedAction::Outside, "from outside the project"},
     {PlannedAction::Kept, "kept"},
+    {PlannedAction::Remove, "removed to the trash"},
+    {PlannedAction::Delete, "deleted"},
     {PlannedAction::Missing, "missing"},
     {PlannedAction::Refused, "refused"},
     {PlannedAction::Failed, "failed"},

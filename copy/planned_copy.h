@@ -16,9 +16,12 @@ enum class PlannedAction {
     Outside,   // new or overwrite, from a source whose real path leads outside the project;
                // with refuseOutsideSources such a source is Refused instead
     Failed,    // the source or the target cannot be read or looked at
-    Kept,      // the target is newer than its source, and keepNewerTargets leaves it
+    Kept,      // the target is newer than its source, and keepNewerTargets leaves it; or a file an earlier copy
+               // wrote that a mirror would remove, changed since
+    Remove,    // a file an earlier copy wrote that is no longer checked, to the trash
+    Delete,    // the same, deleted
 };
-constexpr size_t kPlannedActions = 8;
+constexpr size_t kPlannedActions = 10;
 
 // Why an Overwrite is worth a look, and why a Kept target is left: someone may have edited the copy since.
 constexpr const char* kTargetNewer = "the target is newer than its source";
@@ -36,6 +39,7 @@ struct PlannedCopy {
     uint64_t bytes = 0; // the source's size, for a file to be written
     // The copy stopped before it was done with the file: it counts as nothing and is not told, as nothing was written.
     bool cancelled = false;
+    std::string place = {}; // where target lies below the chosen folder, '/' between levels; empty where outside it
 
     // New, over an older one, or from outside.
     bool Writes() const

@@ -51,10 +51,8 @@ DestinationRoot::DestinationRoot(const std::string& chosenFolder)
         openError_ = errno;
 }
 
-DestinationRoot::Folder DestinationRoot::Open(std::string_view relative, bool create, bool* created) const
+DestinationRoot::Folder DestinationRoot::Open(std::string_view relative, bool create, std::vector<std::string>* made) const
 {
-    if (created != nullptr)
-        *created = false;
     Folder folder;
     if (!root_) {
         folder.error = openError_;
@@ -81,10 +79,10 @@ DestinationRoot::Folder DestinationRoot::Open(std::string_view relative, bool cr
         }
     }
 #endif
-    return WalkLevels(relative, create, created);
+    return WalkLevels(relative, create, made);
 }
 
-DestinationRoot::Folder DestinationRoot::WalkLevels(std::string_view relative, bool create, bool* created) const
+DestinationRoot::Folder DestinationRoot::WalkLevels(std::string_view relative, bool create, std::vector<std::string>* made) const
 {
     Folder folder;
     int parent = root_.get();
@@ -106,8 +104,8 @@ DestinationRoot::Folder DestinationRoot::WalkLevels(std::string_view relative, b
         int fd = OpenLevel(parent, name);
         if (fd < 0 && errno == ENOENT && create) {
             if (::mkdirat(parent, name.c_str(), 0777) == 0) {
-                if (created != nullptr)
-                    *created = true;
+                if (made != nullptr)
+                    made->emplace_back(relative.substr(0, end));
             } else if (errno != EEXIST) {
                 // Why the folder could not be made, not that it is still missing.
                 folder.error = errno;

@@ -59,19 +59,17 @@ DestinationRoot::DestinationRoot(const std::string& chosenFolder)
     root_ = UniqueFolder(std::make_unique<OpenFolder>(OpenFolder{std::move(handle), std::move(real)}));
 }
 
-DestinationRoot::Folder DestinationRoot::Open(std::string_view relative, bool create, bool* created) const
+DestinationRoot::Folder DestinationRoot::Open(std::string_view relative, bool create, std::vector<std::string>* made) const
 {
-    if (created != nullptr)
-        *created = false;
     Folder folder;
     if (!root_) {
         folder.error = openError_;
         return folder;
     }
-    return WalkLevels(relative, create, created);
+    return WalkLevels(relative, create, made);
 }
 
-DestinationRoot::Folder DestinationRoot::WalkLevels(std::string_view relative, bool create, bool* created) const
+DestinationRoot::Folder DestinationRoot::WalkLevels(std::string_view relative, bool create, std::vector<std::string>* made) const
 {
     // Each level is held until the next one is open, so none on the way can be swapped for a link between the look at
     // it and the step below it.
@@ -96,8 +94,8 @@ DestinationRoot::Folder DestinationRoot::WalkLevels(std::string_view relative, b
         UniqueHandle next = OpenLevel(path);
         if (!next && IsNotFound(static_cast<int>(::GetLastError())) && create) {
             if (::CreateDirectoryW(path.c_str(), nullptr)) {
-                if (created != nullptr)
-                    *created = true;
+                if (made != nullptr)
+                    made->emplace_back(relative.substr(0, end));
             } else if (::GetLastError() != ERROR_ALREADY_EXISTS) {
                 // Why the folder could not be made, not that it is still missing.
                 folder.error = static_cast<int>(::GetLastError());

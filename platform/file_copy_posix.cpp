@@ -144,6 +144,8 @@ DataResult CopyData(int in, int out, const struct stat& source, const FileCopyCo
 
 } // namespace
 
+int64_t ModifiedNanoseconds(const struct stat& info) { return Nanoseconds(ModificationTime(info)); }
+
 bool SameSizeAndTime(const struct stat& a, const struct stat& b)
 {
     return a.st_size == b.st_size && SameTime(ModificationTime(a), ModificationTime(b));

@@ -78,6 +78,7 @@ struct FileStatus {
 constexpr int kErrorIsAFolder = 336;  // ERROR_DIRECTORY_NOT_SUPPORTED
 constexpr int kErrorNotAFolder = 267; // ERROR_DIRECTORY
 constexpr int kErrorNotFound = 2;     // ERROR_FILE_NOT_FOUND
+constexpr int kErrorNoTrash = 50;     // ERROR_NOT_SUPPORTED
 #else
 using UniqueFolder = UniqueFd;
 using FolderHandle = int;
@@ -88,6 +89,7 @@ using FileStatus = struct stat;
 constexpr int kErrorIsAFolder = EISDIR;
 constexpr int kErrorNotAFolder = ENOTDIR;
 constexpr int kErrorNotFound = ENOENT;
+constexpr int kErrorNoTrash = ENOTSUP;
 #endif
 
 // Which file a status belongs to, the same for every path that leads to it.
@@ -217,6 +219,7 @@ struct FileSystemFallbacks {
     bool noLinkOrExchange = false; // no renameat2 and no hard links, as on FAT and exFAT
     bool noOpenFilePaths = false;  // no /proc: an open file's real path cannot be asked
     bool noLocks = false;          // no file locks, as on some network file systems
+    bool noTrash = false;          // no desktop trash for any drive
 };
 void ForceFileSystemFallbacks(const FileSystemFallbacks& fallbacks);
 const FileSystemFallbacks& ForcedFileSystemFallbacks();
@@ -271,6 +274,25 @@ constexpr bool StoredTimeIsLater(int64_t source, int64_t target, bool coarseTime
 // coarseTimes: the file system keeps times in steps, so a target whose time is the source's cut to them is up to date;
 // elsewhere only the very time is, so that a source edited within the same second or two is copied again.
 TargetLook LookAtTarget(FolderHandle folder, const std::string& name, const FileStatus& source, bool coarseTimes);
+
+// A small file of the chosen folder's own, read and written whole: opened without following a link, and only a
+// regular file. 0 or the system's code.
+int ReadWholeFileAt(FolderHandle folder, const std::string& name, std::string& content);
+int WriteWhole(FileHandle file, std::string_view content);
+
+// Nanoseconds since 1970-01-01 UTC, on every system alike.
+int64_t ModifiedNanoseconds(const FileStatus& info);
+
+// What a file removed from the chosen folder becomes: the desktop's trash (the freedesktop one, Windows' Recycle Bin) where
+// its drive has one, so that the user can take it back. A drive has one where the desktop keeps one for it already: a
+// removable drive without a trash folder has none, and one is never made there unasked.
+bool HasTrashAt(FolderHandle folder, const std::string& name);
+// 0, kErrorNoTrash where the drive has no trash, or the system's code.
+int MoveToTrashAt(FolderHandle folder, const std::string& name);
+// For good. 0 or the system's code.
+int DeleteFileAt(FolderHandle folder, const std::string& name);
+// Only when empty. 0 or the system's code.
+int RemoveEmptyFolderAt(FolderHandle folder, const std::string& name);
 
 // A file got the target's name while it was being copied, and that file, a user's perhaps, is never replaced.
 constexpr const char* kNameTakenMeanwhile = "another file took the target's name during the copy and was left as it is";
@@ -357,11 +379,11 @@ public:
     };
 
     // Made level by level when create is set and it is missing. relative is lexically normal, holds no "..", and is
-    // empty for the root itself. created is set when this call made a folder.
-    Folder Open(std::string_view relative, bool create, bool* created = nullptr) const;
+    // empty for the root itself. made gets each level this call made, as relative's text up to it.
+    Folder Open(std::string_view relative, bool create, std::vector<std::string>* made = nullptr) const;
 
 private:
-    Folder WalkLevels(std::string_view relative, bool create, bool* created) const;
+    Folder WalkLevels(std::string_view relative, bool create, std::vector<std::string>* made) const;
 
     UniqueFolder root_;
     int openError_ = 0;

@@ -66,6 +66,43 @@ int OpenForReading(const std::string& path, UniqueFile& file)
     return file ? 0 : errno;
 }
 
+int ReadWholeFileAt(int folder, const std::string& name, std::string& content)
+{
+    const UniqueFd file(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file)
+        return errno;
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0)
+        return errno;
+    if (!S_ISREG(info.st_mode))
+        return S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    content.clear();
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return errno;
+        if (got == 0)
+            return 0;
+        content.append(buffer, static_cast<size_t>(got));
+    }
+}
+
+int WriteWhole(int file, std::string_view content)
+{
+    while (!content.empty()) {
+        const ssize_t wrote = ::write(file, content.data(), content.size());
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote < 0)
+            return errno;
+        content.remove_prefix(static_cast<size_t>(wrote));
+    }
+    return 0;
+}
+
 std::string RealPathOfOpenFile(int file)
 {
 #if defined(__linux__)

@@ -71,6 +71,12 @@ bool IsFolder(const FileStatus& info)
 
 uint64_t FileSize(const FileStatus& info) { return info.size; }
 
+int64_t ModifiedNanoseconds(const FileStatus& info)
+{
+    constexpr int64_t kFrom1601To1970 = 116'444'736'000'000'000; // in FILETIME's 100 ns steps
+    return (static_cast<int64_t>(info.modificationTime) - kFrom1601To1970) * 100;
+}
+
 FileIdentity IdentityOf(const FileStatus& info) { return {info.volume, info.index}; }
 
 bool IsNotFound(int error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
@@ -121,6 +127,41 @@ int OpenForReading(const std::string& path, UniqueFile& file)
 }
 
 std::string RealPathOfOpenFile(FileHandle file) { return RealPathOfHandle(file); }
+
+int ReadWholeFileAt(FolderHandle folder, const std::string& name, std::string& content)
+{
+    const UniqueHandle file(::CreateFileW(PathIn(folder, name).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                                          FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file)
+        return static_cast<int>(::GetLastError());
+    FileStatus info;
+    if (const int error = StatusOfFile(file.get(), info); error != 0)
+        return error;
+    if (!IsRegularFile(info))
+        return IsFolder(info) ? kErrorIsAFolder : ERROR_INVALID_PARAMETER;
+    content.clear();
+    char buffer[65536];
+    for (;;) {
+        DWORD got = 0;
+        if (!::ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr))
+            return static_cast<int>(::GetLastError());
+        if (got == 0)
+            return 0;
+        content.append(buffer, got);
+    }
+}
+
+int WriteWhole(FileHandle file, std::string_view content)
+{
+    while (!content.empty()) {
+        const DWORD part = static_cast<DWORD>(std::min<size_t>(content.size(), 1u << 30));
+        DWORD wrote = 0;
+        if (!::WriteFile(file, content.data(), part, &wrote, nullptr))
+            return static_cast<int>(::GetLastError());
+        content.remove_prefix(wrote);
+    }
+    return 0;
+}
 
 int IdentityAt(FolderHandle folder, const std::string& name, FileIdentity& identity)
 {

@@ -49,8 +49,8 @@ TEST(CopyOutcomesTest, FilesNeedingALookAreAllButNewAndSameInTheWalksOrder)
     std::vector<std::string> sources;
     for (const PlannedCopy& file : FilesNeedingALook(plan))
         sources.push_back(file.source);
-    // overwrite, missing, refused, outside, failed, kept
-    EXPECT_EQ(sources, (std::vector<std::string>{"s1", "s3", "s4", "s5", "s6", "s7"}));
+    // overwrite, missing, refused, outside, failed, kept, and both removals
+    EXPECT_EQ(sources, (std::vector<std::string>{"s1", "s3", "s4", "s5", "s6", "s7", "s8", "s9"}));
 }
 
 TEST(CopyOutcomesTest, FilterByOutcomeAndByTextInSourceTargetOrReason)

@@ -1,6 +1,6 @@
 #include "test_files.h"
 
-#include "platform/file_system.h"
+#include "copy/copy_record.h"
 #include "platform/file_system.h"
 #include "tree/tree_builder.h"
 
@@ -136,7 +136,7 @@ std::set<std::string> FilesBelow(const std::filesystem::path& folder)
     // Cut rather than lexically_relative, which takes no \\?\ form on Windows.
     const size_t rootLength = folder.native().size() + 1;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-        if (entry.is_regular_file())
+        if (entry.is_regular_file() && entry.path() != folder / kCopyRecordName)
             files.insert(GenericText(entry.path().native().substr(rootLength)));
     return files;
 }

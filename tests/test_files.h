@@ -49,7 +49,7 @@ std::filesystem::path LongPath(const std::string& path);
 // path as the core writes paths (UTF-8 on Windows), with slashes.
 std::string GenericText(const std::filesystem::path& path);
 
-// Every regular file below folder, by its path relative to it, with slashes.
+// Every regular file below folder, by its path relative to it, with slashes; but the record a copy keeps there.
 std::set<std::string> FilesBelow(const std::filesystem::path& folder);
 
 // On Windows, text with every backslash (or pair of them, as JSON writes one) turned into

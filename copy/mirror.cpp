@@ -1,0 +1,181 @@
+#include "copy/mirror.h"
+
+#include "copy/project_sources.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace tarnwick {
+
+namespace {
+
+constexpr const char* kRecordLeadsOut = "the copy record names a place outside the chosen folder";
+constexpr const char* kThroughLink = "a symbolic link stands on the way into the chosen folder";
+constexpr const char* kProjectFile = "the target is a source file of the open project";
+
+std::string NativePlace(std::string place)
+{
+    if constexpr (kPathSeparator != '/')
+        std::replace(place.begin(), place.end(), '/', kPathSeparator);
+    return place;
+}
+
+struct Split {
+    std::string folder; // native separators, "" for the chosen folder itself
+    std::string name;
+};
+
+Split SplitPlace(const std::string& place)
+{
+    const size_t slash = place.rfind('/');
+    if (slash == std::string::npos)
+        return {{}, place};
+    return {NativePlace(place.substr(0, slash)), place.substr(slash + 1)};
+}
+
+class Mirror {
+public:
+    Mirror(const MirrorJob& job, bool remove) : job_(job), remove_(remove) {}
+
+    MirrorOutcome Run(const CopyRecord& earlier)
+    {
+        for (const RecordedFile& file : earlier.files) {
+            if (job_.mode == MirrorMode::Off || job_.stillTarget(file.place))
+                outcome_.stays.files.push_back(file);
+            else
+                Judge(file);
+        }
+        if (remove_ && job_.mode != MirrorMode::Off)
+            RemoveEmptiedFolders(earlier.folders);
+        else
+            outcome_.stays.folders = earlier.folders;
+        return std::move(outcome_);
+    }
+
+private:
+    PlannedCopy& Row(const RecordedFile& file, PlannedAction action, std::string reason)
+    {
+        PlannedCopy& row = outcome_.files.emplace_back();
+        row.action = action;
+        row.target = job_.destinationText + NativePlace(file.place);
+        row.place = file.place;
+        row.reason = std::move(reason);
+        row.atTarget = true;
+        return row;
+    }
+
+    void Judge(const RecordedFile& file)
+    {
+        if (!PlaceStaysInside(file.place)) {
+            Row(file, PlannedAction::Refused, kRecordLeadsOut);
+            return;
+        }
+        const Split split = SplitPlace(file.place);
+        const DestinationRoot::Folder folder = job_.root.Open(split.folder, false);
+        if (folder.throughLink) {
+            Row(file, PlannedAction::Refused, kThroughLink);
+            return;
+        }
+        if (!folder.fd) {
+            if (!IsNotFound(folder.error) && folder.error != kErrorNotAFolder)
+                Keep(file, ErrorText(folder.error));
+            return; // gone, and so out of the record
+        }
+        FileStatus info{};
+        if (const int error = StatusAt(folder.fd.get(), split.name, info); error != 0) {
+            if (!IsNotFound(error))
+                Keep(file, ErrorText(error));
+            return;
+        }
+        if (!IsRegularFile(info) || FileSize(info) != file.size ||
+            !StoredTimeMatches(file.modified, ModifiedNanoseconds(info))) {
+            // The user's now: told once, and no longer the record's.
+            Row(file, PlannedAction::Kept, kChangedSince);
+            return;
+        }
+        if (job_.isProjectFile && job_.isProjectFile(split.folder, folder.fd.get(), split.name)) {
+            Row(file, PlannedAction::Refused, kProjectFile);
+            return;
+        }
+        if (job_.mode == MirrorMode::Trash && !HasTrashAt(folder.fd.get(), split.name)) {
+            Keep(file, kNoTrashHere);
+            return;
+        }
+        Row(file, job_.mode == MirrorMode::Trash ? PlannedAction::Remove : PlannedAction::Delete,
+                               kNoLongerChecked);
+        if (!remove_)
+            return;
+        const int error = job_.mode == MirrorMode::Trash ? MoveToTrashAt(folder.fd.get(), split.name)
+                                                         : DeleteFileAt(folder.fd.get(), split.name);
+        if (error != 0) {
+            outcome_.files.pop_back();
+            Keep(file, error == kErrorNoTrash ? kNoTrashHere : ErrorText(error));
+        }
+    }
+
+    // Still recorded, to be tried again by a later copy.
+    void Keep(const RecordedFile& file, std::string reason)
+    {
+        Row(file, PlannedAction::Failed, std::move(reason));
+        outcome_.stays.files.push_back(file);
+    }
+
+    // Deepest first, so that a folder emptied of its folders goes too. Only where the chosen folder leads without a link.
+    void RemoveEmptiedFolders(std::vector<std::string> folders)
+    {
+        std::sort(folders.begin(), folders.end(), [](const std::string& a, const std::string& b) {
+            return std::count(a.begin(), a.end(), '/') > std::count(b.begin(), b.end(), '/');
+        });
+        for (const std::string& place : folders) {
+            if (!PlaceStaysInside(place))
+                continue;
+            const Split split = SplitPlace(place);
+            const DestinationRoot::Folder parent = job_.root.Open(split.folder, false);
+            if (!parent.fd) {
+                if (!IsNotFound(parent.error))
+                    outcome_.stays.folders.push_back(place);
+                continue;
+            }
+            const int error = RemoveEmptyFolderAt(parent.fd.get(), split.name);
+            if (error == 0)
+                outcome_.foldersRemoved.push_back(job_.destinationText + NativePlace(place));
+            else if (!IsNotFound(error))
+                outcome_.stays.folders.push_back(place);
+        }
+    }
+
+    const MirrorJob& job_;
+    const bool remove_;
+    MirrorOutcome outcome_;
+};
+
+} // namespace
+
+MirrorOutcome MirrorEarlierCopies(const MirrorJob& job, const CopyRecord& earlier, bool remove)
+{
+    return Mirror(job, remove).Run(earlier);
+}
+
+CopyRecord NextCopyRecord(std::vector<RecordedFile> thisRun, std::vector<std::string> foldersMade,
+                          const CopyRecord& stays, bool ignoresLetterCase)
+{
+    const auto key = [&](const std::string& place) { return ignoresLetterCase ? FoldedPath(place) : place; };
+    CopyRecord next;
+    next.files = std::move(thisRun);
+    std::unordered_set<std::string> recorded;
+    for (const RecordedFile& file : next.files)
+        recorded.insert(key(file.place));
+    for (const RecordedFile& file : stays.files)
+        if (recorded.insert(key(file.place)).second)
+            next.files.push_back(file);
+    std::unordered_set<std::string> folders;
+    for (std::string& folder : foldersMade)
+        if (folders.insert(key(folder)).second)
+            next.folders.push_back(std::move(folder));
+    for (const std::string& folder : stays.folders)
+        if (folders.insert(key(folder)).second)
+            next.folders.push_back(folder);
+    return next;
+}
+
+} // namespace tarnwick
