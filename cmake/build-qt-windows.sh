@@ -58,34 +58,9 @@ fi
 mkdir -p "$cache" 2>/dev/null || $sudo mkdir -p "$cache"
 [ -w "$cache" ] || $sudo chown "$(id -u):$(id -g)" "$cache"
 
-# The source, from the same mirrors as the packages: a deb-src twin of every deb entry.
+# The source, from the same mirrors as the packages.
 src="$cache/src/qt6-base-$debian_version"
-if [ ! -d "$src" ]; then
-  if ! grep -qs -E '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/*.list \
-       /etc/apt/sources.list.d/*.sources; then
-    echo "Adding deb-src entries beside the deb ones"
-    list="$( { cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null || true; } |
-             sed -n 's/^deb /deb-src /p')"
-    sources="$(for f in /etc/apt/sources.list.d/*.sources; do
-                 if [ -f "$f" ]; then sed 's/^Types:.*/Types: deb-src/' "$f"; echo; fi
-               done)"
-    if [ -n "$list" ]; then
-      echo "$list" | $sudo tee /etc/apt/sources.list.d/tarnwick-deb-src.list > /dev/null
-    fi
-    if [ -n "$sources" ]; then
-      echo "$sources" | $sudo tee /etc/apt/sources.list.d/tarnwick-deb-src.sources > /dev/null
-    fi
-    $sudo apt-get update -qq
-  fi
-  # apt drops to the user _apt to download, who cannot write into root's folder.
-  sandbox=()
-  [ "$(id -u)" -eq 0 ] && sandbox=(-o APT::Sandbox::User=root)
-  rm -rf "$cache/src/tmp"
-  mkdir -p "$cache/src/tmp"
-  (cd "$cache/src/tmp" && apt-get source -qq "${sandbox[@]}" "qt6-base=$debian_version")
-  mv "$cache"/src/tmp/qt6-base-*/ "$src"
-  rm -rf "$cache/src/tmp"
-fi
+"$(dirname "$0")/fetch-debian-source.sh" qt6-base "$debian_version" "$src"
 
 build="$cache/build-$name"
 if [ ! -f "$build/build.ninja" ]; then
