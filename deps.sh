@@ -10,7 +10,7 @@
 # into a cache by cmake/build-qt-windows.sh: about an hour).
 set -euo pipefail
 
-packages=(build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev libarchive-dev)
+packages=(build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev libarchive-dev libglib2.0-dev pkg-config)
 build_libarchive_windows=0
 build_qt_windows=0
 # The cross build, and what building libarchive and liblzma for it takes: their sources
