@@ -47,6 +47,7 @@ CopySummary BackgroundCopy::Run()
     CopyOptions options;
     options.stop = &stop;
     options.keepNewerTargets = keepNewerTargets;
+    options.mirror = mirror;
     options.reason = [&](std::string_view file, std::string_view reason) {
         std::lock_guard lock(news.mutex);
         news.lines.Append("    " + std::string(file) + ": " + std::string(reason));
@@ -90,6 +91,8 @@ CopySummary BackgroundCopy::Run()
                 summary = CopyCheckedFiles(tree, chosenFolder, log, options);
                 for (const std::string& leftover : summary.leftovers)
                     options.reason(leftover, kUnprovedLeftover);
+                for (const std::string& problem : summary.recordProblems)
+                    log(problem);
             } catch (const std::exception& error) {
                 log(std::string("Copy stopped: ") + error.what());
             }

@@ -37,6 +37,8 @@ struct BackgroundCopy {
     std::function<void(const CopyProgress&)> onCopyingThread;
     // Leave targets newer than their sources as they are.
     bool keepNewerTargets = false;
+    // What becomes of the files an earlier copy wrote that are no longer checked.
+    MirrorMode mirror = MirrorMode::Off;
 
     // Returns when the copy has ended, cancelled or not. Throws Error, having copied
     // nothing, when nothing can be written below chosenFolder (as the dry run tells).

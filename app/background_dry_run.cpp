@@ -18,6 +18,8 @@ std::optional<DryRunSummary> BackgroundDryRun::Run()
     std::atomic<int> stop{0};
     CopyOptions options;
     options.stop = &stop;
+    // The preview shows what a mirror would remove, for the user to choose it there.
+    options.mirror = MirrorMode::Trash;
     options.progress = [&](const CopyProgress& progress) {
         {
             std::lock_guard lock(mutex);

@@ -49,6 +49,7 @@ QGridLayout* CountsGrid(const OutcomeCounts& counts, QWidget* parent)
     add(PlannedAction::Same, 2, 0);
     add(PlannedAction::Outside, 3, 0);
     add(PlannedAction::Kept, 4, 0);
+    add(PlannedAction::Remove, 5, 0);
     add(PlannedAction::Missing, 0, 3);
     add(PlannedAction::Refused, 1, 3);
     add(PlannedAction::Failed, 2, 3);
@@ -112,7 +113,19 @@ CopyOutcomeDialog::CopyOutcomeDialog(const std::string& chosenFolder, DryRunSumm
         keepNewer_->setObjectName(QStringLiteral("keepNewer"));
         layout->addWidget(keepNewer_);
     }
-    AddList(QStringLiteral("Files that would not be copied, or would overwrite a file:"), std::move(preview.files));
+    // Removing is asked for here, with the files in sight: a plain copy never removes anything.
+    if (const size_t leftBehind = preview.counts.Of(PlannedAction::Remove); leftBehind > 0) {
+        removeLeftBehind_ =
+            new QCheckBox(QStringLiteral("&Remove files an earlier copy wrote here that are no longer checked (%1)")
+                              .arg(QLocale().toString(static_cast<qulonglong>(leftBehind))),
+                          this);
+        removeLeftBehind_->setObjectName(QStringLiteral("removeLeftBehind"));
+        removeLeftBehind_->setToolTip(QStringLiteral("They go to the trash; files changed since, and files no copy "
+                                                     "wrote, stay"));
+        layout->addWidget(removeLeftBehind_);
+    }
+    AddList(QStringLiteral("Files that would not be copied, would overwrite a file, or could be removed:"),
+            std::move(preview.files));
     AddButtons(true);
     // Nothing can be written there; Copy would only say so.
     copy_->setEnabled(preview.destinationProblem.empty());
@@ -169,12 +182,17 @@ void CopyOutcomeDialog::AddButtons(bool withCopy)
 
 bool CopyOutcomeDialog::KeepNewerTargets() const { return keepNewer_ != nullptr && keepNewer_->isChecked(); }
 
+bool CopyOutcomeDialog::RemoveLeftBehind() const
+{
+    return removeLeftBehind_ != nullptr && removeLeftBehind_->isChecked();
+}
+
 PreviewChoice ShowCopyPreview(Dialogs& dialogs, QWidget& parent, const std::string& chosenFolder,
                               DryRunSummary preview)
 {
     CopyOutcomeDialog dialog(chosenFolder, std::move(preview), &parent);
     dialogs.ShowModal(dialog);
-    return {dialog.result() == QDialog::Accepted, dialog.KeepNewerTargets()};
+    return {dialog.result() == QDialog::Accepted, dialog.KeepNewerTargets(), dialog.RemoveLeftBehind()};
 }
 
 void ShowFilesNotCopied(Dialogs& dialogs, QWidget& parent, const QString& summary,

@@ -31,6 +31,9 @@ public:
     // In a preview that found targets newer than their sources: whether the user chose to
     // keep them. False otherwise.
     bool KeepNewerTargets() const;
+    // In a preview that found files an earlier copy wrote that are no longer checked: whether the user chose to remove
+    // them. False otherwise.
+    bool RemoveLeftBehind() const;
     const CopyOutcomeList& List() const { return *list_; }
 
 private:
@@ -40,12 +43,14 @@ private:
     CopyOutcomeList* list_ = nullptr;
     QPushButton* copy_ = nullptr;
     QCheckBox* keepNewer_ = nullptr;
+    QCheckBox* removeLeftBehind_ = nullptr;
 };
 
 // What the user chose in a preview.
 struct PreviewChoice {
     bool copy = false;             // Copy, not Close
     bool keepNewerTargets = false; // leave targets newer than their sources as they are
+    bool removeLeftBehind = false; // move to the trash what an earlier copy wrote that is no longer checked
 };
 
 // Shows the preview of a copy below chosenFolder modally.

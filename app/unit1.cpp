@@ -308,12 +308,12 @@ void TForm1::PreviewCopyClick()
         const PreviewChoice choice = ShowCopyPreview(dialogs_, *this, chosen, std::move(*preview));
         if (!choice.copy)
             return;
-        CopyInto(chosen, choice.keepNewerTargets);
+        CopyInto(chosen, choice.keepNewerTargets, choice.removeLeftBehind);
         setWindowTitle(FromCore(DestinationText(chosen)));
     });
 }
 
-void TForm1::CopyInto(const std::string& chosen, bool keepNewerTargets)
+void TForm1::CopyInto(const std::string& chosen, bool keepNewerTargets, bool mirror)
 {
     const auto appendSummary = [this](const std::string& line, NotCopiedFiles notCopied) {
         // Scrolled up to read, the user still sees how the copy ended.
@@ -334,7 +334,8 @@ void TForm1::CopyInto(const std::string& chosen, bool keepNewerTargets)
                     [this](const LogLines& lines) { ui_->Memo1->AppendLines(lines); },
                     appendSummary,
                     copyHookForTests_,
-                    keepNewerTargets};
+                    keepNewerTargets,
+                    mirror ? MirrorMode::Trash : MirrorMode::Off};
     try {
         const CopyingNow copying(*this);
         copy.Run();

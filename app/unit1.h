@@ -102,7 +102,7 @@ private:
     void AppendLog(std::string_view line);
     void OpenChosenProject(const QString& path);
     // Copies below chosen, as "Copy To ..." does once the folder is chosen.
-    void CopyInto(const std::string& chosen, bool keepNewerTargets = false);
+    void CopyInto(const std::string& chosen, bool keepNewerTargets = false, bool mirror = false);
     // Logs what the look for missing files found, after an open and whenever it changed.
     void LogFilesFound();
     // While it lives, a copy or a preview runs; what the look found is logged after it.

@@ -135,6 +135,8 @@ private slots:
     void failedRowsNameTheirSide();
     void newerTargetIsFlaggedAndKeptOnRequest_data();
     void newerTargetIsFlaggedAndKeptOnRequest();
+    void leftBehindFilesAreRemovedOnlyWhenChosen_data();
+    void leftBehindFilesAreRemovedOnlyWhenChosen();
     void enterPressesTheFocusedButton_data();
     void enterPressesTheFocusedButton();
     void listFiltersByOutcomeAndTextAndCopiesWhatItShows();
@@ -401,6 +403,46 @@ void WindowPreviewTest::newerTargetIsFlaggedAndKeptOnRequest()
     QVERIFY(copied.open(QIODevice::ReadOnly));
     QCOMPARE(copied.readAll() == "/* tuned on the bench */\n", keep);
     QCOMPARE(w.form.LogText().contains(QStringLiteral("Kept ")), keep);
+}
+
+void WindowPreviewTest::leftBehindFilesAreRemovedOnlyWhenChosen_data()
+{
+    QTest::addColumn<bool>("remove");
+    QTest::newRow("left, as a copy does") << false;
+    QTest::newRow("to the trash, as chosen") << true;
+}
+
+// Files an earlier copy wrote that are no longer checked show as remove rows; only the choice in the preview removes
+// them.
+void WindowPreviewTest::leftBehindFilesAreRemovedOnlyWhenChosen()
+{
+    QFETCH(bool, remove);
+    QTemporaryDir folder;
+    QTemporaryDir destination;
+    Window w(testing::WriteDemoProject(folder.path()));
+    w.dialogs.folders.push_back(destination.path());
+    w.form.Button2Click();
+    const QString timer = destination.path() + "/Core/Timer/timer.c";
+    QVERIFY(QFile::exists(timer));
+    w.form.TreeView1Click(w.form.Model().index(0, 0)); // nothing checked now
+
+    int removeRows = 0;
+    bool offered = false;
+    const Window::Shown shown = w.Preview(destination.path(), true, [&](QDialog& dialog) {
+        const QAbstractItemModel* list = dialog.findChild<QTreeView*>()->model();
+        for (int row = 0; row < list->rowCount(); ++row)
+            removeRows += list->index(row, 0).data().toString() == QStringLiteral("remove");
+        if (auto* box = dialog.findChild<QCheckBox*>(QStringLiteral("removeLeftBehind"))) {
+            offered = !box->isChecked(); // off unless asked
+            box->setChecked(remove);
+        }
+    });
+    QVERIFY(shown.shown);
+    QCOMPARE(removeRows, 6); // the project file, the two component files and the three sources, timer.c once
+    QCOMPARE(shown.counts.value(QStringLiteral("remove")), QStringLiteral("6"));
+    QVERIFY(offered);
+    QCOMPARE(QFile::exists(timer), !remove);
+    QCOMPARE(w.form.LogText().contains(QStringLiteral("Removed ")), remove);
 }
 
 void WindowPreviewTest::enterPressesTheFocusedButton_data()
