@@ -1,8 +1,13 @@
 #include "copy/mirror.h"
 
+#include "copy/ordered_batch_pool.h"
 #include "copy/project_sources.h"
 
 #include <algorithm>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace tarnwick {
@@ -33,18 +38,42 @@ Split SplitPlace(const std::string& place)
     return {NativePlace(place.substr(0, slash)), place.substr(slash + 1)};
 }
 
+// What became, or would become, of one recorded file: a row to tell, if any, and whether it stays recorded.
+struct Judged {
+    std::optional<PlannedCopy> row;
+    bool staysRecorded = false;
+};
+
+// Files judged, and removed, on this many threads at once: each removal is a handful of calls on its own.
+constexpr size_t kBatch = 16;
+constexpr size_t kWindow = 16;
+
 class Mirror {
 public:
     Mirror(const MirrorJob& job, bool remove) : job_(job), remove_(remove) {}
 
     MirrorOutcome Run(const CopyRecord& earlier)
     {
+        const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+        OrderedBatchPool<const RecordedFile*, Judged> pool(
+            {threads, kBatch, kWindow, std::chrono::milliseconds(50)},
+            {.run = [this](const RecordedFile* file) { return Judge(*file); },
+             .outOfMemory = [this](const RecordedFile* file) { return Keep(*file, "out of memory"); },
+             .handBack =
+                 [this](const RecordedFile* file, Judged& judged) {
+                     if (judged.row)
+                         outcome_.files.push_back(std::move(*judged.row));
+                     if (judged.staysRecorded)
+                         outcome_.stays.files.push_back(*file);
+                 },
+             .waiting = {}});
         for (const RecordedFile& file : earlier.files) {
             if (job_.mode == MirrorMode::Off || job_.stillTarget(file.place))
                 outcome_.stays.files.push_back(file);
             else
-                Judge(file);
+                pool.Add(&file);
         }
+        pool.WaitForAll();
         if (remove_ && job_.mode != MirrorMode::Off)
             RemoveEmptiedFolders(earlier.folders);
         else
@@ -53,71 +82,74 @@ public:
     }
 
 private:
-    PlannedCopy& Row(const RecordedFile& file, PlannedAction action, std::string reason)
+    Judged Row(const RecordedFile& file, PlannedAction action, std::string reason) const
     {
-        PlannedCopy& row = outcome_.files.emplace_back();
+        Judged judged;
+        PlannedCopy& row = judged.row.emplace();
         row.action = action;
         row.target = job_.destinationText + NativePlace(file.place);
         row.place = file.place;
         row.reason = std::move(reason);
         row.atTarget = true;
-        return row;
-    }
-
-    void Judge(const RecordedFile& file)
-    {
-        if (!PlaceStaysInside(file.place)) {
-            Row(file, PlannedAction::Refused, kRecordLeadsOut);
-            return;
-        }
-        const Split split = SplitPlace(file.place);
-        const DestinationRoot::Folder folder = job_.root.Open(split.folder, false);
-        if (folder.throughLink) {
-            Row(file, PlannedAction::Refused, kThroughLink);
-            return;
-        }
-        if (!folder.fd) {
-            if (!IsNotFound(folder.error) && folder.error != kErrorNotAFolder)
-                Keep(file, ErrorText(folder.error));
-            return; // gone, and so out of the record
-        }
-        FileStatus info{};
-        if (const int error = StatusAt(folder.fd.get(), split.name, info); error != 0) {
-            if (!IsNotFound(error))
-                Keep(file, ErrorText(error));
-            return;
-        }
-        if (!IsRegularFile(info) || FileSize(info) != file.size ||
-            !StoredTimeMatches(file.modified, ModifiedNanoseconds(info))) {
-            // The user's now: told once, and no longer the record's.
-            Row(file, PlannedAction::Kept, kChangedSince);
-            return;
-        }
-        if (job_.isProjectFile && job_.isProjectFile(split.folder, folder.fd.get(), split.name)) {
-            Row(file, PlannedAction::Refused, kProjectFile);
-            return;
-        }
-        if (job_.mode == MirrorMode::Trash && !HasTrashAt(folder.fd.get(), split.name)) {
-            Keep(file, kNoTrashHere);
-            return;
-        }
-        Row(file, job_.mode == MirrorMode::Trash ? PlannedAction::Remove : PlannedAction::Delete,
-                               kNoLongerChecked);
-        if (!remove_)
-            return;
-        const int error = job_.mode == MirrorMode::Trash ? MoveToTrashAt(folder.fd.get(), split.name)
-                                                         : DeleteFileAt(folder.fd.get(), split.name);
-        if (error != 0) {
-            outcome_.files.pop_back();
-            Keep(file, error == kErrorNoTrash ? kNoTrashHere : ErrorText(error));
-        }
+        return judged;
     }
 
     // Still recorded, to be tried again by a later copy.
-    void Keep(const RecordedFile& file, std::string reason)
+    Judged Keep(const RecordedFile& file, std::string reason) const
     {
-        Row(file, PlannedAction::Failed, std::move(reason));
-        outcome_.stays.files.push_back(file);
+        Judged judged = Row(file, PlannedAction::Failed, std::move(reason));
+        judged.staysRecorded = true;
+        return judged;
+    }
+
+    // May be called on several threads at once.
+    Judged Judge(const RecordedFile& file)
+    {
+        if (!PlaceStaysInside(file.place))
+            return Row(file, PlannedAction::Refused, kRecordLeadsOut);
+        const Split split = SplitPlace(file.place);
+        const DestinationRoot::Folder folder = job_.root.Open(split.folder, false);
+        if (folder.throughLink)
+            return Row(file, PlannedAction::Refused, kThroughLink);
+        if (!folder.fd) {
+            if (!IsNotFound(folder.error) && folder.error != kErrorNotAFolder)
+                return Keep(file, ErrorText(folder.error));
+            return {}; // gone, and so out of the record
+        }
+        FileStatus info{};
+        if (const int error = StatusAt(folder.fd.get(), split.name, info); error != 0)
+            return IsNotFound(error) ? Judged{} : Keep(file, ErrorText(error));
+        // The user's now: told once, and no longer the record's.
+        if (!IsRegularFile(info) || FileSize(info) != file.size ||
+            !StoredTimeMatches(file.modified, ModifiedNanoseconds(info)))
+            return Row(file, PlannedAction::Kept, kChangedSince);
+        if (job_.isProjectFile && job_.isProjectFile(split.folder, folder.fd.get(), split.name))
+            return Row(file, PlannedAction::Refused, kProjectFile);
+        if (job_.mode == MirrorMode::Trash && !FolderHasTrash(split, folder.fd.get()))
+            return Keep(file, kNoTrashHere);
+        Judged judged = Row(file, job_.mode == MirrorMode::Trash ? PlannedAction::Remove : PlannedAction::Delete,
+                            kNoLongerChecked);
+        if (!remove_)
+            return judged;
+        const int error = job_.mode == MirrorMode::Trash ? MoveToTrashAt(folder.fd.get(), split.name)
+                                                         : DeleteFileAt(folder.fd.get(), split.name);
+        if (error != 0)
+            return Keep(file, error == kErrorNoTrash ? kNoTrashHere : ErrorText(error));
+        return judged;
+    }
+
+    // Asked once a folder: a drive has a trash or not for all its files alike.
+    bool FolderHasTrash(const Split& split, FolderHandle folder)
+    {
+        {
+            std::lock_guard lock(trashMutex_);
+            if (const auto known = trashByFolder_.find(split.folder); known != trashByFolder_.end())
+                return known->second;
+        }
+        const bool has = HasTrashAt(folder, split.name);
+        std::lock_guard lock(trashMutex_);
+        trashByFolder_.emplace(split.folder, has);
+        return has;
     }
 
     // Deepest first, so that a folder emptied of its folders goes too. Only where the chosen folder leads without a link.
@@ -147,6 +179,8 @@ private:
     const MirrorJob& job_;
     const bool remove_;
     MirrorOutcome outcome_;
+    std::mutex trashMutex_;
+    std::unordered_map<std::string, bool> trashByFolder_;
 };
 
 } // namespace

@@ -287,7 +287,7 @@ int64_t ModifiedNanoseconds(const FileStatus& info);
 // its drive has one, so that the user can take it back. A drive has one where the desktop keeps one for it already: a
 // removable drive without a trash folder has none, and one is never made there unasked.
 bool HasTrashAt(FolderHandle folder, const std::string& name);
-// 0, kErrorNoTrash where the drive has no trash, or the system's code.
+// Only where HasTrashAt says the drive has one, which it does not ask again. 0 or the system's code.
 int MoveToTrashAt(FolderHandle folder, const std::string& name);
 // For good. 0 or the system's code.
 int DeleteFileAt(FolderHandle folder, const std::string& name);

@@ -61,9 +61,6 @@ bool HasTrashAt(FolderHandle folder, const std::string& name)
 
 int MoveToTrashAt(FolderHandle folder, const std::string& name)
 {
-    // GLib would make a trash folder on a drive that has none; that is asked first, so that it never is.
-    if (!HasTrashAt(folder, name))
-        return kErrorNoTrash;
     const FileObject file = FileIn(folder, name);
     if (!file)
         return EIO;

@@ -35,8 +35,6 @@ bool HasTrashAt(FolderHandle folder, const std::string& name)
 
 int MoveToTrashAt(FolderHandle folder, const std::string& name)
 {
-    if (!HasTrashAt(folder, name))
-        return kErrorNoTrash;
     std::wstring from = ShellPath(folder, name);
     if (from.size() >= MAX_PATH)
         return ERROR_FILENAME_EXCED_RANGE; // the shell's operations take no longer path
