@@ -128,3 +128,21 @@ grep -q "^tarnwick-cli: $mnt/out/Core/Em/.tarnwick-0123abcd: looks like a file a
   { cat "$work/leftover.err"; fail "the leftover temporary was not named"; }
 [ "$(cat "$mnt/out/Core/Em/.tarnwick-0123abcd")" = "left by a kill" ] || fail "the leftover temporary was touched"
 echo "exFAT: a leftover temporary named by the next copy into its folder, and kept"
+
+# A stick has no trash: a mirror leaves what it would remove, and says so, unless asked
+# to delete; exFAT's coarse times still match the record, so nothing reads as edited.
+"$cli" copy "$proj/p.veb" "$mnt/mirror" --check p.veb/Core > /dev/null 2>&1 || true
+status=0
+"$cli" copy "$proj/p.veb" "$mnt/mirror" --check p.veb/Core --uncheck p.veb/Core/b.h --mirror \
+  > "$work/mirror.log" 2> "$work/mirror.err" || status=$?
+[ "$status" -eq 1 ] || { cat "$work/mirror.err"; fail "a mirror onto a stick without a trash exited $status, not 1"; }
+grep -q "$mnt/mirror/Core/Em/b.h: its drive has no trash" "$work/mirror.err" || { cat "$work/mirror.err"; fail "no word of the missing trash"; }
+[ -f "$mnt/mirror/Core/Em/b.h" ] || fail "b.h was removed without a trash"
+ls -a "$mnt" | grep -q Trash && fail "a trash folder was made on the stick: $(ls -a "$mnt")"
+status=0
+"$cli" copy "$proj/p.veb" "$mnt/mirror" --check p.veb/Core --uncheck p.veb/Core/b.h --mirror=delete \
+  > "$work/mirror.log" 2> "$work/mirror.err" || status=$?
+[ "$status" -eq 0 ] || { cat "$work/mirror.err"; fail "a mirror that deletes exited $status"; }
+grep -q "^Deleted $mnt/mirror/Core/Em/b.h$" "$work/mirror.log" || { cat "$work/mirror.log"; fail "b.h was not deleted"; }
+[ -f "$mnt/mirror/Core/Em/a.c" ] || fail "a.c, still checked, went too"
+echo "exFAT: a mirror without a trash removes nothing unless told to delete"
