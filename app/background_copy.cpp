@@ -3,6 +3,7 @@
 #include "app/background_run.h"
 #include "app/core_text.h"
 #include "app/dialogs.h"
+#include "archive/archive_checked.h"
 #include "copy/copy_plan.h"
 #include "copy/copy_steps.h"
 #include "reader/error.h"
@@ -25,20 +26,23 @@ struct CopyNews {
 
 } // namespace
 
-QString CopySummaryLine(const CopySummary& summary)
+QString CopySummaryLine(const CopySummary& summary, bool archive)
 {
     const QString counts = FromCore(OutcomeCountsText(summary.counts));
+    const QString what = archive ? QStringLiteral("Archive") : QStringLiteral("Copy");
     if (summary.cancelled)
-        return QStringLiteral("Copy cancelled: ") + counts;
+        return what + QStringLiteral(" cancelled: ") + counts;
     if (summary.counts.NotCopied() > 0)
-        return QStringLiteral("Copy done, but some files were not copied: ") + counts;
-    return QStringLiteral("Copy done: ") + counts;
+        return what + QStringLiteral(" done, but some files were not copied: ") + counts;
+    return what + QStringLiteral(" done: ") + counts;
 }
 
 CopySummary BackgroundCopy::Run()
 {
     // A destination where nothing can be written is one error, not a failure per file.
-    if (const std::string problem = DestinationProblem(chosenFolder); !problem.empty())
+    if (intoArchive && !ArchiveFormatOf(chosenFolder))
+        throw Error(chosenFolder + ": an archive's name ends in .zip, .tar.gz, .tgz or .tar.xz");
+    if (const std::string problem = intoArchive ? std::string() : DestinationProblem(chosenFolder); !problem.empty())
         throw Error("The destination cannot be written: " + problem);
 
     CopyNews news;
@@ -88,7 +92,8 @@ CopySummary BackgroundCopy::Run()
         window, [&] { return dialogs.MakeCopyProgress(&window); }, stop,
         [&] {
             try {
-                summary = CopyCheckedFiles(tree, chosenFolder, log, options);
+                summary = intoArchive ? ArchiveCheckedFiles(tree, chosenFolder, log, options)
+                                      : CopyCheckedFiles(tree, chosenFolder, log, options);
                 for (const std::string& leftover : summary.leftovers)
                     options.reason(leftover, kUnprovedLeftover);
                 for (const std::string& problem : summary.recordProblems)
@@ -100,7 +105,7 @@ CopySummary BackgroundCopy::Run()
         refresh);
     // A copy of nothing checked logs nothing at all, as it always has.
     if (summary.counts.Total() > 0 || summary.cancelled)
-        appendSummary(CopySummaryLine(summary).toStdString(), std::move(notCopied));
+        appendSummary(CopySummaryLine(summary, intoArchive).toStdString(), std::move(notCopied));
     return summary;
 }
 

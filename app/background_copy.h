@@ -39,6 +39,8 @@ struct BackgroundCopy {
     bool keepNewerTargets = false;
     // What becomes of the files an earlier copy wrote that are no longer checked.
     MirrorMode mirror = MirrorMode::Off;
+    // chosenFolder names an archive to write, whose kind its name tells, rather than a folder.
+    bool intoArchive = false;
 
     // Returns when the copy has ended, cancelled or not. Throws Error, having copied
     // nothing, when nothing can be written below chosenFolder (as the dry run tells).
@@ -47,6 +49,6 @@ struct BackgroundCopy {
 
 // The log's last line after a copy: the counts, and whether it was cancelled or left
 // files out.
-QString CopySummaryLine(const CopySummary& summary);
+QString CopySummaryLine(const CopySummary& summary, bool archive = false);
 
 } // namespace tarnwick

@@ -56,6 +56,15 @@ std::optional<QString> Dialogs::ChooseLogFile(QWidget* parent)
     return path;
 }
 
+std::optional<QString> Dialogs::ChooseArchiveFile(QWidget* parent)
+{
+    const QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Copy to archive"), QString(),
+                                                      QStringLiteral("Archive (*.zip *.tar.gz *.tgz *.tar.xz)"));
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+
 FolderChooser::FolderChooser(QWidget* parent) : QFileDialog(parent, QStringLiteral("Copy To"))
 {
     // Qt's own dialog rather than the desktop's, because only it lets us take away the

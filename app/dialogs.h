@@ -43,6 +43,8 @@ public:
     virtual std::optional<QString> ChooseSelectionFile(QWidget* parent, bool forSaving);
     // The file to save the log's lines to, or nothing when the user cancels.
     virtual std::optional<QString> ChooseLogFile(QWidget* parent);
+    // A .zip, .tar.gz or .tar.xz to write the checked files into.
+    virtual std::optional<QString> ChooseArchiveFile(QWidget* parent);
     // An error that ended a handler, reported in a critical message box.
     virtual void ShowError(QWidget* parent, const QString& message);
     // Something done only in part, reported in a warning message box.

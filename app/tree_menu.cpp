@@ -36,6 +36,8 @@ TreeMenu::TreeMenu(ComponentTreeView& view, TreeMenuHandlers handlers)
     view_.addAction(Separator());
     AddForProject(QStringLiteral("Preview copy…"), QKeySequence(Qt::CTRL | Qt::Key_P),
                   [this] { handlers_.previewCopy(); });
+    AddForProject(QStringLiteral("Copy to archive…"), QKeySequence(Qt::CTRL | Qt::Key_E),
+                  [this] { handlers_.copyToArchive(); });
 
     view_.setContextMenuPolicy(Qt::CustomContextMenu);
     connect(&view_, &QWidget::customContextMenuRequested, this, &TreeMenu::ShowAtMouse);

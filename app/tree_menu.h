@@ -23,6 +23,8 @@ struct TreeMenuHandlers {
     std::function<void()> loadSelection;
     // Shows what copying the checked files to a chosen folder would do, and offers the copy.
     std::function<void()> previewCopy;
+    // Writes the checked files into an archive the user names.
+    std::function<void()> copyToArchive;
     // Makes the next node (or with false the one before) whose file is missing or cannot
     // be read the current one.
     std::function<void(bool forward)> goToMissing;

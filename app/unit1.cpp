@@ -60,7 +60,8 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent)
 
     new TreeMenu(*ui_->TreeView1, {[this](const QModelIndex& index, bool checked) { SetBranchChecked(index, checked); },
                                    [this] { SaveSelection(); }, [this] { LoadSelection(); },
-                                   [this] { PreviewCopyClick(); }, [this](bool forward) { GoToMissing(forward); },
+                                   [this] { PreviewCopyClick(); }, [this] { CopyToArchiveClick(); },
+                                   [this](bool forward) { GoToMissing(forward); },
                                    [this] { UndoLoadSelection(); }});
     connect(missingMarks_.get(), &MissingMarks::Finished, this, &TForm1::LogFilesFound);
 
@@ -313,7 +314,16 @@ void TForm1::PreviewCopyClick()
     });
 }
 
-void TForm1::CopyInto(const std::string& chosen, bool keepNewerTargets, bool mirror)
+void TForm1::CopyToArchiveClick()
+{
+    missingMarks_->LookAgain();
+    RunHandler([this] {
+        if (const std::optional<QString> file = dialogs_.ChooseArchiveFile(this))
+            CopyInto(ToCore(*file), false, false, true);
+    });
+}
+
+void TForm1::CopyInto(const std::string& chosen, bool keepNewerTargets, bool mirror, bool archive)
 {
     const auto appendSummary = [this](const std::string& line, NotCopiedFiles notCopied) {
         // Scrolled up to read, the user still sees how the copy ended.
@@ -335,7 +345,8 @@ void TForm1::CopyInto(const std::string& chosen, bool keepNewerTargets, bool mir
                     appendSummary,
                     copyHookForTests_,
                     keepNewerTargets,
-                    mirror ? MirrorMode::Trash : MirrorMode::Off};
+                    mirror ? MirrorMode::Trash : MirrorMode::Off,
+                    archive};
     try {
         const CopyingNow copying(*this);
         copy.Run();

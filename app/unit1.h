@@ -73,6 +73,8 @@ public:
     // Preview copy…: shows what a copy below a chosen folder would do, and copies there
     // as "Copy To ..." does when the user chooses Copy.
     void PreviewCopyClick();
+    // Asks for an archive file and writes the checked files into it, as a copy would copy them.
+    void CopyToArchiveClick();
     // Makes the next node (or with false the one before) whose file is missing or cannot
     // be read the current one, opening the branches above it.
     void GoToMissing(bool forward);
@@ -102,7 +104,8 @@ private:
     void AppendLog(std::string_view line);
     void OpenChosenProject(const QString& path);
     // Copies below chosen, as "Copy To ..." does once the folder is chosen.
-    void CopyInto(const std::string& chosen, bool keepNewerTargets = false, bool mirror = false);
+    // Into the chosen folder, or with archive into the chosen archive file.
+    void CopyInto(const std::string& chosen, bool keepNewerTargets = false, bool mirror = false, bool archive = false);
     // Logs what the look for missing files found, after an open and whenever it changed.
     void LogFilesFound();
     // While it lives, a copy or a preview runs; what the look found is logged after it.

@@ -41,6 +41,11 @@ bool AnsweringDialogs::Confirm(QWidget*, const QString& question)
 
 std::optional<QString> AnsweringDialogs::ChooseLogFile(QWidget*) { return Next(logFiles, unexpectedQuestions); }
 
+std::optional<QString> AnsweringDialogs::ChooseArchiveFile(QWidget*)
+{
+    return Next(archiveFiles, unexpectedQuestions);
+}
+
 void AnsweringDialogs::ShowError(QWidget*, const QString& message) { errors.append(message); }
 
 void AnsweringDialogs::ShowWarning(QWidget*, const QString& message) { warnings.append(message); }

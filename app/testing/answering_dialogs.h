@@ -21,6 +21,7 @@ public:
     std::deque<std::optional<QString>> folders;
     std::deque<std::optional<QString>> selectionFiles;
     std::deque<std::optional<QString>> logFiles;
+    std::deque<std::optional<QString>> archiveFiles;
     std::deque<bool> confirmations; // the answers to Confirm
 
     QStringList questions; // what Confirm asked
@@ -38,6 +39,7 @@ public:
     std::optional<QString> ChooseFolder(QWidget* parent) override;
     std::optional<QString> ChooseSelectionFile(QWidget* parent, bool forSaving) override;
     std::optional<QString> ChooseLogFile(QWidget* parent) override;
+    std::optional<QString> ChooseArchiveFile(QWidget* parent) override;
     void ShowError(QWidget* parent, const QString& message) override;
     void ShowWarning(QWidget* parent, const QString& message) override;
     bool Confirm(QWidget* parent, const QString& question) override;
