@@ -116,6 +116,8 @@ bool IsSymbolicLink(const FileStatus& info); // a junction too, on Windows
 bool IsFolder(const FileStatus& info);
 uint64_t FileSize(const FileStatus& info);
 FileIdentity IdentityOf(const FileStatus& info);
+// Whole seconds since 1970-01-01 UTC, rounded down, as archives keep it.
+int64_t ModificationSeconds(const FileStatus& info);
 
 // The file or a folder on its way does not exist.
 bool IsNotFound(int error);
@@ -136,6 +138,12 @@ int WritableFolderError(const std::string& folder);
 
 // As the copy reads a source: without blocking on a named pipe put in its place. 0, or the system's error code.
 int OpenForReading(const std::string& path, UniqueFile& file);
+
+// Reads what comes next, up to size bytes; got is 0 at the end. 0, or the system's error code.
+int ReadFromFile(FileHandle file, void* buffer, size_t size, size_t& got);
+
+// Writes all of data, 0 or the system's error code.
+int WriteToFile(FileHandle file, const void* data, size_t size);
 
 // Null with errno set on failure. It waits on a named pipe: IsSpecialFile tells such a file first.
 std::FILE* OpenStreamForReading(const std::string& path);

@@ -45,6 +45,15 @@ bool IsFolder(const FileStatus& info) { return S_ISDIR(info.st_mode); }
 
 uint64_t FileSize(const FileStatus& info) { return static_cast<uint64_t>(info.st_size); }
 
+int64_t ModificationSeconds(const FileStatus& info)
+{
+#if defined(__APPLE__)
+    return info.st_mtimespec.tv_sec;
+#else
+    return info.st_mtim.tv_sec;
+#endif
+}
+
 FileIdentity IdentityOf(const FileStatus& info)
 {
     return {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
@@ -64,6 +73,35 @@ int OpenForReading(const std::string& path, UniqueFile& file)
 {
     file = UniqueFd(::open(TextualPath(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     return file ? 0 : errno;
+}
+
+int ReadFromFile(int file, void* buffer, size_t size, size_t& got)
+{
+    for (;;) {
+        const ssize_t read = ::read(file, buffer, size);
+        if (read >= 0) {
+            got = static_cast<size_t>(read);
+            return 0;
+        }
+        if (errno != EINTR)
+            return errno;
+    }
+}
+
+int WriteToFile(int file, const void* data, size_t size)
+{
+    const char* next = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t wrote = ::write(file, next, size);
+        if (wrote < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        next += wrote;
+        size -= static_cast<size_t>(wrote);
+    }
+    return 0;
 }
 
 std::string RealPathOfOpenFile(int file)

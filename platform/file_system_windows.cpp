@@ -3,6 +3,7 @@
 #include "platform/file_system.h"
 #include "platform/windows_calls.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace tarnwick {
@@ -71,6 +72,14 @@ bool IsFolder(const FileStatus& info)
 
 uint64_t FileSize(const FileStatus& info) { return info.size; }
 
+int64_t ModificationSeconds(const FileStatus& info)
+{
+    // FILETIME counts 100 ns steps from 1601, 11,644,473,600 s before 1970.
+    constexpr int64_t kStepsPerSecond = 10'000'000;
+    constexpr int64_t kSecondsFrom1601To1970 = 11'644'473'600;
+    return static_cast<int64_t>(info.modificationTime / kStepsPerSecond) - kSecondsFrom1601To1970;
+}
+
 FileIdentity IdentityOf(const FileStatus& info) { return {info.volume, info.index}; }
 
 bool IsNotFound(int error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
@@ -121,6 +130,30 @@ int OpenForReading(const std::string& path, UniqueFile& file)
 }
 
 std::string RealPathOfOpenFile(FileHandle file) { return RealPathOfHandle(file); }
+
+int ReadFromFile(FileHandle file, void* buffer, size_t size, size_t& got)
+{
+    DWORD read = 0;
+    const auto want = static_cast<DWORD>(std::min<size_t>(size, 1u << 30));
+    if (!::ReadFile(file, buffer, want, &read, nullptr))
+        return static_cast<int>(::GetLastError());
+    got = read;
+    return 0;
+}
+
+int WriteToFile(FileHandle file, const void* data, size_t size)
+{
+    const char* next = static_cast<const char*>(data);
+    while (size > 0) {
+        DWORD wrote = 0;
+        const auto want = static_cast<DWORD>(std::min<size_t>(size, 1u << 30));
+        if (!::WriteFile(file, next, want, &wrote, nullptr))
+            return static_cast<int>(::GetLastError());
+        next += wrote;
+        size -= wrote;
+    }
+    return 0;
+}
 
 int IdentityAt(FolderHandle folder, const std::string& name, FileIdentity& identity)
 {
