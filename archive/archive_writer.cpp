@@ -23,9 +23,9 @@ const char* FormatOptions(ArchiveFormat format)
         return "zip:compression=deflate,zip:compression-level=6,hdrcharset=UTF-8";
     case ArchiveFormat::TarGz:
         // No time in gzip's header: it would differ from run to run.
-        return "gzip:compression-level=6,gzip:!timestamp";
+        return "gzip:compression-level=6,gzip:!timestamp,pax:hdrcharset=BINARY";
     case ArchiveFormat::TarXz:
-        return "";
+        return "pax:hdrcharset=BINARY";
     }
     return "";
 }
@@ -49,7 +49,8 @@ struct ArchiveOutput {
 };
 
 ArchiveWriter::ArchiveWriter(ArchiveFormat format, FileHandle output, std::string archiveName)
-    : archive_(archive_write_new()), output_(output), archiveName_(std::move(archiveName))
+    : archive_(archive_write_new()), output_(output), archiveName_(std::move(archiveName)),
+      zip_(format == ArchiveFormat::Zip)
 {
     if (archive_ == nullptr)
         throw std::bad_alloc();
@@ -110,7 +111,13 @@ void ArchiveWriter::BeginFile(const std::string& name, uint64_t size, int64_t mo
     const std::unique_ptr<archive_entry, EntryDeleter> entry(archive_entry_new());
     if (!entry)
         throw std::bad_alloc();
-    archive_entry_set_pathname_utf8(entry.get(), name.c_str());
+    if (zip_) {
+        archive_entry_set_pathname_utf8(entry.get(), name.c_str());
+    } else {
+        // pax converts a name from the locale's code page, which the command line leaves at "C": given as bytes, the
+        // UTF-8 name goes in as it is, whatever the locale.
+        archive_entry_copy_pathname(entry.get(), name.c_str());
+    }
     archive_entry_set_filetype(entry.get(), AE_IFREG);
     archive_entry_set_perm(entry.get(), 0644);
     archive_entry_set_size(entry.get(), static_cast<la_int64_t>(size));
