@@ -1,5 +1,6 @@
 #include "archive/archive_writer.h"
 
+#include "platform/utf8_text.h"
 #include "reader/error.h"
 
 #include <archive.h>
@@ -23,9 +24,9 @@ const char* FormatOptions(ArchiveFormat format)
         return "zip:compression=deflate,zip:compression-level=6,hdrcharset=UTF-8";
     case ArchiveFormat::TarGz:
         // No time in gzip's header: it would differ from run to run.
-        return "gzip:compression-level=6,gzip:!timestamp,pax:hdrcharset=BINARY";
+        return "gzip:compression-level=6,gzip:!timestamp";
     case ArchiveFormat::TarXz:
-        return "pax:hdrcharset=BINARY";
+        return "";
     }
     return "";
 }
@@ -49,11 +50,12 @@ struct ArchiveOutput {
 };
 
 ArchiveWriter::ArchiveWriter(ArchiveFormat format, FileHandle output, std::string archiveName)
-    : archive_(archive_write_new()), output_(output), archiveName_(std::move(archiveName)),
-      zip_(format == ArchiveFormat::Zip)
+    : archive_(archive_write_new()), output_(output), archiveName_(std::move(archiveName))
 {
     if (archive_ == nullptr)
         throw std::bad_alloc();
+    // The locale's code page is taken once, as a format is set up.
+    const Utf8TextOnThisThread utf8;
     try {
         if (format == ArchiveFormat::Zip) {
             Check(archive_write_set_format_zip(archive_));
@@ -111,13 +113,9 @@ void ArchiveWriter::BeginFile(const std::string& name, uint64_t size, int64_t mo
     const std::unique_ptr<archive_entry, EntryDeleter> entry(archive_entry_new());
     if (!entry)
         throw std::bad_alloc();
-    if (zip_) {
-        archive_entry_set_pathname_utf8(entry.get(), name.c_str());
-    } else {
-        // pax converts a name from the locale's code page, which the command line leaves at "C": given as bytes, the
-        // UTF-8 name goes in as it is, whatever the locale.
-        archive_entry_copy_pathname(entry.get(), name.c_str());
-    }
+    // libarchive converts a name through the locale for a tar's pax header; so a UTF-8 name passes as it is.
+    const Utf8TextOnThisThread utf8;
+    archive_entry_set_pathname_utf8(entry.get(), name.c_str());
     archive_entry_set_filetype(entry.get(), AE_IFREG);
     archive_entry_set_perm(entry.get(), 0644);
     archive_entry_set_size(entry.get(), static_cast<la_int64_t>(size));

@@ -40,7 +40,6 @@ private:
     archive* archive_;
     FileHandle output_;
     std::string archiveName_;
-    const bool zip_;
     int writeError_ = 0; // the system's code of the last failed write to output_
     bool finished_ = false;
 };

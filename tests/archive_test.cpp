@@ -58,7 +58,8 @@ std::string Output(const std::string& command, int* status = nullptr)
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
-// One line per entry: its name as UTF-8 bytes and, for a zip, whether its UTF-8 flag is set ("utf8" or "plain").
+// One line per entry: its name as UTF-8 bytes and, for a zip, whether its UTF-8 flag is set ("utf8" or "plain"), for a
+// tar the charset its pax header names, if any (BINARY: not told to be UTF-8).
 const char* const kListEntries = R"(
 import sys, tarfile, zipfile
 path = sys.argv[1]
@@ -68,7 +69,8 @@ if path.endswith(".zip"):
         out.write(info.filename.encode("utf-8") + (b"\tutf8\n" if info.flag_bits & 0x800 else b"\tplain\n"))
 else:
     for member in tarfile.open(path, encoding="utf-8"):
-        out.write(member.name.encode("utf-8") + b"\n")
+        charset = member.pax_headers.get("hdrcharset")
+        out.write(member.name.encode("utf-8") + (b"\t" + charset.encode() if charset else b"") + b"\n")
 )";
 
 std::vector<std::string> EntriesOf(const std::string& archive)
@@ -367,6 +369,7 @@ TEST(ArchiveCheckedFilesTest, RefusesNamesOfNoKnownFormatAndArchivesOverASource)
     EXPECT_THROW(ArchiveCheckedFiles(tree, folder.text() + "out.rar", [](std::string_view) {}), Error);
     EXPECT_FALSE(fs::exists(folder.text() + "out.rar"));
     // A project file named like an archive stays the project's.
+    TARNWICK_SKIP_WITHOUT_SYMLINKS();
     const std::string source = folder.text() + "Demo/Core/Timer/timer.c";
     fs::rename(source, folder.text() + "Demo/Core/Timer/timer.zip");
     fs::create_symlink("timer.zip", source);
