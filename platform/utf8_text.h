@@ -13,8 +13,7 @@ public:
     Utf8TextOnThisThread& operator=(const Utf8TextOnThisThread&) = delete;
 
 private:
-    void* utf8_ = nullptr;     // the locale made for this, a locale_t
-    void* previous_ = nullptr; // the thread's locale before, a locale_t
+    void* previous_ = nullptr; // the thread's locale before, a locale_t; null when it was left as it was
 };
 
 } // namespace tarnwick

@@ -5,27 +5,28 @@
 
 namespace tarnwick {
 
+namespace {
+
+// Made once and kept: an archive names tens of thousands of entries through it. Its other categories are C's, which
+// only matter to the library call made under it.
+locale_t Utf8Locale()
+{
+    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    return utf8;
+}
+
+} // namespace
+
 Utf8TextOnThisThread::Utf8TextOnThisThread()
 {
-    // Only the reading of characters changes; messages and the rest stay the thread's.
-    const locale_t base = duplocale(uselocale(static_cast<locale_t>(0)));
-    if (base == static_cast<locale_t>(0))
-        return;
-    locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", base);
-    if (utf8 == static_cast<locale_t>(0)) {
-        freelocale(base);
-        return;
-    }
-    utf8_ = utf8;
-    previous_ = uselocale(utf8);
+    if (const locale_t utf8 = Utf8Locale(); utf8 != static_cast<locale_t>(0))
+        previous_ = uselocale(utf8);
 }
 
 Utf8TextOnThisThread::~Utf8TextOnThisThread()
 {
-    if (utf8_ == nullptr)
-        return;
-    uselocale(static_cast<locale_t>(previous_));
-    freelocale(static_cast<locale_t>(utf8_));
+    if (previous_ != nullptr)
+        uselocale(static_cast<locale_t>(previous_));
 }
 
 } // namespace tarnwick
