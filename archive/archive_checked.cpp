@@ -42,19 +42,22 @@ std::string EntryName(const CopyStep& step)
     return DisplayText(place);
 }
 
-// 0, or the system's code of the failure.
-int ReadWhole(FileHandle input, std::string& data)
+// All of input, expected bytes long as last looked at; 0, or the system's code of the failure. Sized to the file from
+// the start: most sources are a few kilobytes, and a larger buffer per file would cost a fresh mapping from the system.
+int ReadWhole(FileHandle input, uint64_t expected, std::string& data)
 {
+    data.resize(static_cast<size_t>(expected) + 1); // the byte more tells a file that grew since
+    size_t have = 0;
     for (;;) {
-        if (data.capacity() - data.size() < 64 * 1024)
-            data.reserve(std::max<size_t>(data.capacity() * 2, 128 * 1024));
-        const size_t had = data.size();
-        data.resize(data.capacity());
+        if (have == data.size())
+            data.resize(data.size() * 2);
         size_t got = 0;
-        const int error = ReadFromFile(input, data.data() + had, data.size() - had, got);
-        data.resize(had + got);
-        if (error != 0 || got == 0)
+        const int error = ReadFromFile(input, data.data() + have, data.size() - have, got);
+        if (error != 0 || got == 0) {
+            data.resize(have);
             return error;
+        }
+        have += got;
     }
 }
 
@@ -169,7 +172,8 @@ private:
         // A file met before is in the archive already.
         if (!planned.Writes() || walked.targetMetBefore || FileSize(file.decision.source) > kReadAheadLimit)
             return file;
-        if (const int error = ReadWhole(file.decision.input.get(), file.data); error != 0) {
+        if (const int error = ReadWhole(file.decision.input.get(), FileSize(file.decision.source), file.data);
+            error != 0) {
             planned.ComesTo(PlannedAction::Failed, ErrorText(error));
             file.data.clear();
         }
