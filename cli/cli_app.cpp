@@ -22,6 +22,8 @@ int Run(const Command& command, std::ostream& out, std::ostream& err, const std:
         return RunTree(command, out, err);
     case Verb::Copy:
         return RunCopy(command, out, err, stop);
+    case Verb::Archive:
+        return RunArchive(command, out, err, stop);
     case Verb::Check:
         return RunCheck(command, out, err);
     }

@@ -13,6 +13,7 @@ constexpr bool kHelpAsOnWindows = false;
 const char* const kUsage = "Usage: tarnwick-cli tree PROJECT [--checked | --json] [SELECTION]...\n"
                            "       tarnwick-cli copy PROJECT DEST [--dry-run] [--safe-links] [--keep-newer]\n"
                            "                        [--mirror[=delete]] [SELECTION]...\n"
+                           "       tarnwick-cli archive PROJECT FILE [--dry-run] [--safe-links] [SELECTION]...\n"
                            "       tarnwick-cli check PROJECT [--json]\n"
                            "       tarnwick-cli --help | --version\n"
                            "\n"
@@ -39,6 +40,11 @@ const char* const kUsage = "Usage: tarnwick-cli tree PROJECT [--checked | --json
                            "                     them; a file changed since is kept, and nothing else is touched.\n"
                            "                     Where DEST's drive has no trash, such files stay (failed)\n"
                            "       --mirror=delete  deletes them instead\n"
+                           "archive  writes the files copy would copy into the archive FILE, a .zip, .tar.gz\n"
+                           "       (.tgz) or .tar.xz as its name ends, each at its path relative to the project\n"
+                           "       folder, and prints the log as copy does. FILE appears only complete; an\n"
+                           "       archive that was there stays as it was until then. --dry-run and\n"
+                           "       --safe-links as for copy.\n"
                            "check  reads the project as an open does, going on past every problem, and prints\n"
                            "       one problem per line: the file, the line where known, and what is wrong.\n"
                            "       Exit status 0 when there is none, 1 when there are some.\n"
@@ -84,21 +90,20 @@ struct VerbName {
     Verb verb;
     size_t positional;
 };
-constexpr VerbName kVerbs[] = {{"tree", Verb::Tree, 2}, {"copy", Verb::Copy, 3}, {"check", Verb::Check, 2}};
+constexpr VerbName kVerbs[] = {{"tree", Verb::Tree, 2}, {"copy", Verb::Copy, 3},
+                             {"archive", Verb::Archive, 3}, {"check", Verb::Check, 2}};
 
 // The combinations of options that make no sense, said in the words of the first one found.
 void CheckCombinations(const Command& command)
 {
     if (command.verb == Verb::Check && (!command.selection.empty() || command.format == TreeFormat::CheckedPaths))
         throw UsageError(command.selection.empty() ? "--checked goes with tree" : "check takes no SELECTION");
-    if (command.verb != Verb::Copy &&
-        (command.dryRun || command.safeLinks || command.keepNewer || command.mirror != MirrorMode::Off))
-        throw UsageError(std::string(command.dryRun      ? "--dry-run"
-                                     : command.safeLinks ? "--safe-links"
-                                     : command.keepNewer ? "--keep-newer"
-                                                         : "--mirror") +
-                         " goes with copy");
-    if (command.verb == Verb::Copy && command.format != TreeFormat::Lines)
+    const bool writes = command.verb == Verb::Copy || command.verb == Verb::Archive;
+    if (!writes && (command.dryRun || command.safeLinks))
+        throw UsageError(std::string(command.dryRun ? "--dry-run" : "--safe-links") + " goes with copy or archive");
+    if (command.verb != Verb::Copy && (command.keepNewer || command.mirror != MirrorMode::Off))
+        throw UsageError(std::string(command.keepNewer ? "--keep-newer" : "--mirror") + " goes with copy");
+    if (writes && command.format != TreeFormat::Lines)
         throw UsageError(command.format == TreeFormat::Json ? "--json goes with tree or check"
                                                             : "--checked goes with tree");
 }
@@ -154,12 +159,13 @@ Command ParseArguments(const std::vector<std::string>& args)
         throw UsageError("unknown command " + positional[0]);
     command.verb = verb->verb;
     if (positional.size() < verb->positional)
-        throw UsageError(command.verb == Verb::Copy ? "copy needs a PROJECT and a DEST"
-                                                    : positional[0] + " needs a PROJECT");
+        throw UsageError(command.verb == Verb::Copy      ? "copy needs a PROJECT and a DEST"
+                         : command.verb == Verb::Archive ? "archive needs a PROJECT and a FILE"
+                                                         : positional[0] + " needs a PROJECT");
     if (positional.size() > verb->positional)
         throw UsageError("unexpected argument " + positional[verb->positional]);
     command.project = positional[1];
-    if (command.verb == Verb::Copy)
+    if (command.verb == Verb::Copy || command.verb == Verb::Archive)
         command.destination = positional[2];
     CheckCombinations(command);
     return command;

@@ -16,7 +16,7 @@ class UsageError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-enum class Verb { Tree, Copy, Check };
+enum class Verb { Tree, Copy, Archive, Check };
 
 enum class TreeFormat { Lines, CheckedPaths, Json };
 
@@ -31,7 +31,7 @@ struct Command {
     bool help = false; // --help where an option can stand: the rest does not matter
     Verb verb = Verb::Tree;
     std::string project;
-    std::string destination;
+    std::string destination; // DEST of copy, FILE of archive
     std::vector<SelectionOption> selection;
     TreeFormat format = TreeFormat::Lines;
     bool dryRun = false;

@@ -18,6 +18,9 @@ int RunTree(const Command& command, std::ostream& out, std::ostream& err);
 // signal number (0 while none came), ends a copy early.
 int RunCopy(const Command& command, std::ostream& out, std::ostream& err, const std::atomic<int>* stop);
 
+// Writes the checked nodes' files into an archive, or with --dry-run says what that would do; stop as for RunCopy.
+int RunArchive(const Command& command, std::ostream& out, std::ostream& err, const std::atomic<int>* stop);
+
 // Prints the project's problems.
 int RunCheck(const Command& command, std::ostream& out, std::ostream& err);
 

@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 #include "cli/open_selected.h"
+#include "cli/plan_output.h"
 #include "cli/stop_signals.h"
 #include "cli/visible_text.h"
 #include "copy/copy_checked.h"
@@ -21,20 +22,7 @@ namespace {
 // the messages.
 int DryRun(const ComponentTree& tree, const std::string& destination, const CopyOptions& options, OrderedOutput& output)
 {
-    size_t problems = 0;
-    for (const PlannedCopy& planned : PlanCopy(tree, destination, options)) {
-        std::string& line = output.LogBuffer();
-        line.append(ActionName(planned.action)).push_back('\t');
-        AppendVisible(line, planned.source);
-        line.push_back('\t');
-        AppendVisible(line, planned.target);
-        output.EndLogLine();
-        // An outside source is copied as things stand: its reason is a note, not a fault.
-        if (!planned.reason.empty() && planned.action != PlannedAction::Outside)
-            output.Message(planned.atTarget ? planned.target : planned.source, planned.reason);
-        problems += planned.action == PlannedAction::Missing || planned.action == PlannedAction::Refused ||
-                    planned.action == PlannedAction::Failed;
-    }
+    size_t problems = PrintPlan(PlanCopy(tree, destination, options), output);
     if (const std::string problem = options.mirror != MirrorMode::Off ? CopyRecordProblem(destination) : std::string();
         !problem.empty())
         output.Message(problem);

@@ -111,7 +111,7 @@ CopyJudge::CopyJudge(const ComponentTree& tree, const std::string& chosenFolder,
     // is resolved as if they were there, by the copy before and after it makes them and by its dry run alike.
     std::error_code ec;
     for (fs::path folder = FileSystemPath(chosenFolder);
-         !folder.empty() && !fs::exists(fs::symlink_status(folder, ec)) && folder.has_relative_path();
+         mode != Mode::Archive && !folder.empty() && !fs::exists(fs::symlink_status(folder, ec)) && folder.has_relative_path();
          folder = folder.parent_path())
         resolver_.AssumeFolder(PathText(folder));
 }
@@ -295,12 +295,15 @@ CopyDecision CopyJudge::Judge(const CopyStep& walked)
         return Settled(decision, verdict->action, std::move(verdict->reason));
     decision.source = found.info;
 
-    DestinationRoot::Folder folder = Root(false).Open(step.relativeFolder, false);
-    if (folder.throughLink)
-        return Settled(decision, PlannedAction::Refused, "a symbolic link stands on the way into the chosen folder");
-    if (!folder.fd && !IsNotFound(folder.error))
-        return FailedAtTarget(decision, folder.error);
-    decision.folder = std::move(folder.fd);
+    // An archive has no folder to look in: every target in it is new.
+    if (mode_ != Mode::Archive) {
+        DestinationRoot::Folder folder = Root(false).Open(step.relativeFolder, false);
+        if (folder.throughLink)
+            return Settled(decision, PlannedAction::Refused, "a symbolic link stands on the way into the chosen folder");
+        if (!folder.fd && !IsNotFound(folder.error))
+            return FailedAtTarget(decision, folder.error);
+        decision.folder = std::move(folder.fd);
+    }
 
     if (options_.refuseOutsideSources) {
         if (const int error = OpenForReading(sourceToRead, decision.input); error != 0)
@@ -316,7 +319,7 @@ CopyDecision CopyJudge::Judge(const CopyStep& walked)
     // always; by a copy where the destination ignores letter case, for a target named in other case, which the disk
     // cannot tell from the earlier one. Two files that differ only in the case of a folder or of the name would be one
     // file there: the later is refused, unless it has the earlier's source.
-    const bool remembers = mode_ == Mode::DryRun || destination_.ignoresLetterCase;
+    const bool remembers = mode_ == Mode::DryRun || (mode_ == Mode::Copy && destination_.ignoresLetterCase);
     const std::string place = remembers ? PlaceBelowDestination(step) : std::string();
     const std::string plannedKey = destination_.ignoresLetterCase ? UpperCase(place) : place;
     if (remembers) {
@@ -407,6 +410,8 @@ CopyDecision CopyJudge::Judge(const CopyStep& walked)
         decision.folder = {};
         return decision;
     }
+    if (mode_ == Mode::Archive)
+        return decision;
     remember();
     if (!decision.folder) {
         // Made only now that there is a file to put in it.

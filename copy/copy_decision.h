@@ -50,10 +50,11 @@ std::optional<SourceVerdict> VerdictOnOpening(const std::string& source);
 // Decides what copying each checked node below the chosen folder does: the one place that knows the order of the
 // checks, for the copy and its dry run alike. A dry run opens nothing for writing and makes no folder; it reads the
 // source to know it can, and remembers what the run would have written, so that a target met again is judged against
-// that. Judge may be called from several threads at once.
+// that. An archive judges the source alone, as a copy does, and hands it back opened; chosenFolder is then the archive's
+// path, which no target is looked for below. Judge may be called from several threads at once.
 class CopyJudge {
 public:
-    enum class Mode { DryRun, Copy };
+    enum class Mode { DryRun, Copy, Archive };
 
     CopyJudge(const ComponentTree& tree, const std::string& chosenFolder, const CopyOptions& options, Mode mode);
 

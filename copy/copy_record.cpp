@@ -192,7 +192,8 @@ int WriteCopyRecord(const DestinationRoot& root, const CopyRecord& record)
     PendingFile pending(folder.fd.get(), 0666, error);
     if (error != 0)
         return error;
-    if (const int written = WriteWhole(pending.Fd(), CopyRecordText(record)); written != 0)
+    const std::string text = CopyRecordText(record);
+    if (const int written = WriteToFile(pending.Fd(), text.data(), text.size()); written != 0)
         return written;
     return pending.Publish(kCopyRecordName, true);
 }

@@ -118,6 +118,8 @@ bool IsSymbolicLink(const FileStatus& info); // a junction too, on Windows
 bool IsFolder(const FileStatus& info);
 uint64_t FileSize(const FileStatus& info);
 FileIdentity IdentityOf(const FileStatus& info);
+// Whole seconds since 1970-01-01 UTC, rounded down, as archives keep it.
+int64_t ModificationSeconds(const FileStatus& info);
 
 // The file or a folder on its way does not exist.
 bool IsNotFound(int error);
@@ -138,6 +140,12 @@ int WritableFolderError(const std::string& folder);
 
 // As the copy reads a source: without blocking on a named pipe put in its place. 0, or the system's error code.
 int OpenForReading(const std::string& path, UniqueFile& file);
+
+// Reads what comes next, up to size bytes; got is 0 at the end. 0, or the system's error code.
+int ReadFromFile(FileHandle file, void* buffer, size_t size, size_t& got);
+
+// Writes all of data, 0 or the system's error code.
+int WriteToFile(FileHandle file, const void* data, size_t size);
 
 // Null with errno set on failure. It waits on a named pipe: IsSpecialFile tells such a file first.
 std::FILE* OpenStreamForReading(const std::string& path);
@@ -278,7 +286,21 @@ TargetLook LookAtTarget(FolderHandle folder, const std::string& name, const File
 // A small file of the chosen folder's own, read and written whole: opened without following a link, and only a
 // regular file. 0 or the system's code.
 int ReadWholeFileAt(FolderHandle folder, const std::string& name, std::string& content);
-int WriteWhole(FileHandle file, std::string_view content);
+
+// All that is left of file. 0 or the system's code.
+inline int ReadWhole(FileHandle file, std::string& content)
+{
+    content.clear();
+    char buffer[65536];
+    for (;;) {
+        size_t got = 0;
+        if (const int error = ReadFromFile(file, buffer, sizeof buffer, got); error != 0)
+            return error;
+        if (got == 0)
+            return 0;
+        content.append(buffer, got);
+    }
+}
 
 // Nanoseconds since 1970-01-01 UTC, on every system alike.
 int64_t ModifiedNanoseconds(const FileStatus& info);

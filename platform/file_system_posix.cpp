@@ -45,6 +45,15 @@ bool IsFolder(const FileStatus& info) { return S_ISDIR(info.st_mode); }
 
 uint64_t FileSize(const FileStatus& info) { return static_cast<uint64_t>(info.st_size); }
 
+int64_t ModificationSeconds(const FileStatus& info)
+{
+#if defined(__APPLE__)
+    return info.st_mtimespec.tv_sec;
+#else
+    return info.st_mtim.tv_sec;
+#endif
+}
+
 FileIdentity IdentityOf(const FileStatus& info)
 {
     return {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
@@ -66,6 +75,35 @@ int OpenForReading(const std::string& path, UniqueFile& file)
     return file ? 0 : errno;
 }
 
+int ReadFromFile(int file, void* buffer, size_t size, size_t& got)
+{
+    for (;;) {
+        const ssize_t read = ::read(file, buffer, size);
+        if (read >= 0) {
+            got = static_cast<size_t>(read);
+            return 0;
+        }
+        if (errno != EINTR)
+            return errno;
+    }
+}
+
+int WriteToFile(int file, const void* data, size_t size)
+{
+    const char* next = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t wrote = ::write(file, next, size);
+        if (wrote < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        next += wrote;
+        size -= static_cast<size_t>(wrote);
+    }
+    return 0;
+}
+
 int ReadWholeFileAt(int folder, const std::string& name, std::string& content)
 {
     const UniqueFd file(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -76,31 +114,7 @@ int ReadWholeFileAt(int folder, const std::string& name, std::string& content)
         return errno;
     if (!S_ISREG(info.st_mode))
         return S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-    content.clear();
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return errno;
-        if (got == 0)
-            return 0;
-        content.append(buffer, static_cast<size_t>(got));
-    }
-}
-
-int WriteWhole(int file, std::string_view content)
-{
-    while (!content.empty()) {
-        const ssize_t wrote = ::write(file, content.data(), content.size());
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote < 0)
-            return errno;
-        content.remove_prefix(static_cast<size_t>(wrote));
-    }
-    return 0;
+    return ReadWhole(file.get(), content);
 }
 
 std::string RealPathOfOpenFile(int file)

@@ -3,6 +3,7 @@
 #include "platform/file_system.h"
 #include "platform/windows_calls.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace tarnwick {
@@ -77,6 +78,14 @@ int64_t ModifiedNanoseconds(const FileStatus& info)
     return (static_cast<int64_t>(info.modificationTime) - kFrom1601To1970) * 100;
 }
 
+int64_t ModificationSeconds(const FileStatus& info)
+{
+    // FILETIME counts 100 ns steps from 1601, 11,644,473,600 s before 1970.
+    constexpr int64_t kStepsPerSecond = 10'000'000;
+    constexpr int64_t kSecondsFrom1601To1970 = 11'644'473'600;
+    return static_cast<int64_t>(info.modificationTime / kStepsPerSecond) - kSecondsFrom1601To1970;
+}
+
 FileIdentity IdentityOf(const FileStatus& info) { return {info.volume, info.index}; }
 
 bool IsNotFound(int error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
@@ -128,6 +137,30 @@ int OpenForReading(const std::string& path, UniqueFile& file)
 
 std::string RealPathOfOpenFile(FileHandle file) { return RealPathOfHandle(file); }
 
+int ReadFromFile(FileHandle file, void* buffer, size_t size, size_t& got)
+{
+    DWORD read = 0;
+    const auto want = static_cast<DWORD>(std::min<size_t>(size, 1u << 30));
+    if (!::ReadFile(file, buffer, want, &read, nullptr))
+        return static_cast<int>(::GetLastError());
+    got = read;
+    return 0;
+}
+
+int WriteToFile(FileHandle file, const void* data, size_t size)
+{
+    const char* next = static_cast<const char*>(data);
+    while (size > 0) {
+        DWORD wrote = 0;
+        const auto want = static_cast<DWORD>(std::min<size_t>(size, 1u << 30));
+        if (!::WriteFile(file, next, want, &wrote, nullptr))
+            return static_cast<int>(::GetLastError());
+        next += wrote;
+        size -= wrote;
+    }
+    return 0;
+}
+
 int ReadWholeFileAt(FolderHandle folder, const std::string& name, std::string& content)
 {
     const UniqueHandle file(::CreateFileW(PathIn(folder, name).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
@@ -139,28 +172,7 @@ int ReadWholeFileAt(FolderHandle folder, const std::string& name, std::string& c
         return error;
     if (!IsRegularFile(info))
         return IsFolder(info) ? kErrorIsAFolder : ERROR_INVALID_PARAMETER;
-    content.clear();
-    char buffer[65536];
-    for (;;) {
-        DWORD got = 0;
-        if (!::ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr))
-            return static_cast<int>(::GetLastError());
-        if (got == 0)
-            return 0;
-        content.append(buffer, got);
-    }
-}
-
-int WriteWhole(FileHandle file, std::string_view content)
-{
-    while (!content.empty()) {
-        const DWORD part = static_cast<DWORD>(std::min<size_t>(content.size(), 1u << 30));
-        DWORD wrote = 0;
-        if (!::WriteFile(file, content.data(), part, &wrote, nullptr))
-            return static_cast<int>(::GetLastError());
-        content.remove_prefix(wrote);
-    }
-    return 0;
+    return ReadWhole(file.get(), content);
 }
 
 int IdentityAt(FolderHandle folder, const std::string& name, FileIdentity& identity)

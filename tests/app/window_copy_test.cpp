@@ -121,6 +121,7 @@ class WindowCopyTest : public QObject {
 private slots:
     void failedFileGivesItsReasonAndTheSummarySaysSo();
     void nothingCheckedLogsNothing();
+    void copyToArchiveWritesWhatACopyWouldAndLogsAsItDoes();
     void unwritableDestinationIsOneErrorAndNoFileFails();
     void longCopyShowsProgressAndEscapeCancelsWithoutReplayingInput();
     void inputDuringACopyReachesNeitherTheCopyNorTheTree_data();
@@ -158,6 +159,31 @@ void WindowCopyTest::nothingCheckedLogsNothing()
     w.Copy();
     QCOMPARE(w.LogLines(), before);
     QCOMPARE(w.form.windowTitle(), w.Fill("{dest}/"));
+}
+
+// The archive's entries are the copy's targets; a name of no archive kind is one error, and writes nothing.
+void WindowCopyTest::copyToArchiveWritesWhatACopyWouldAndLogsAsItDoes()
+{
+    CopyWindow w;
+    w.CheckAll();
+    const QString archive = w.destination.path() + "/demo.tar.gz";
+    const qsizetype before = w.LogLines().size();
+    w.dialogs.archiveFiles.push_back(archive);
+    w.form.CopyToArchiveClick();
+    const QStringList lines = w.CopyLines(before);
+    QVERIFY2(lines.contains(w.Fill("Copy {project}/Core/Widget/widget.c to {dest}/demo.tar.gz/Core/Widget/widget.c")),
+             qPrintable(lines.join('\n')));
+    QCOMPARE(lines.last(), QStringLiteral("Archive done: 6 new"));
+    QFile file(archive);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.read(2), QByteArray("\x1f\x8b")); // gzip's magic
+    QCOMPARE(QDir(w.destination.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"demo.tar.gz"});
+
+    w.dialogs.archiveFiles.push_back(w.destination.path() + "/demo.rar");
+    w.form.CopyToArchiveClick();
+    QCOMPARE(w.dialogs.errors.size(), 1);
+    QVERIFY(w.dialogs.errors.first().endsWith(QStringLiteral("an archive's name ends in .zip, .tar.gz, .tgz or .tar.xz")));
+    QVERIFY(!QFile::exists(w.destination.path() + "/demo.rar"));
 }
 
 void WindowCopyTest::unwritableDestinationIsOneErrorAndNoFileFails()

@@ -220,7 +220,7 @@ void WindowTreeMenuTest::menuHoldsEveryActionWithItsShortcut()
                                  "Expand all below Ctrl+Right", "Collapse all below Ctrl+Left", "-",
                                  "Go to next missing file F8", "Go to previous missing file Shift+F8", "-",
                                  "Save selection… Ctrl+S", "Load selection… Ctrl+L", "Undo load selection Ctrl+Z", "-",
-                                 "Preview copy… Ctrl+P"}));
+                                 "Preview copy… Ctrl+P", "Copy to archive… Ctrl+E"}));
     QCOMPARE(w.Tree()->contextMenuPolicy(), Qt::CustomContextMenu);
 }
 
@@ -233,6 +233,7 @@ void WindowTreeMenuTest::projectShortcutsWorkWhereverTheFocusIs_data()
         QTest::addRow("Ctrl+S on %s", focus) << focus << int(Qt::Key_S) << "selection file";
         QTest::addRow("Ctrl+L on %s", focus) << focus << int(Qt::Key_L) << "selection file";
         QTest::addRow("Ctrl+P on %s", focus) << focus << int(Qt::Key_P) << "folder";
+        QTest::addRow("Ctrl+E on %s", focus) << focus << int(Qt::Key_E) << "archive";
     }
 }
 
@@ -250,7 +251,9 @@ void WindowTreeMenuTest::projectShortcutsWorkWhereverTheFocusIs()
     // Each question is cancelled: only whether it was asked counts here.
     w.dialogs.selectionFiles.push_back(std::nullopt);
     w.dialogs.folders.push_back(std::nullopt);
+    w.dialogs.archiveFiles.push_back(std::nullopt);
     QTest::keyClick(widget, Qt::Key(key), Qt::ControlModifier);
+    QCOMPARE(w.dialogs.archiveFiles.empty(), asked == "archive");
     QCOMPARE(w.dialogs.selectionFiles.empty(), asked == "selection file");
     QCOMPARE(w.dialogs.folders.empty(), asked == "folder");
     QCOMPARE(w.dialogs.unexpectedQuestions, 0);
@@ -298,7 +301,7 @@ void WindowTreeMenuTest::menuOpensFromTheKeyboardAsFromTheMouse()
 
     QVERIFY2(!menuAt.isNull(), "no menu");
     QCOMPARE(w.Tree()->currentIndex(), QModelIndex(timer));
-    QCOMPARE(enabled.size(), 10); // all of them: there is a current node
+    QCOMPARE(enabled.size(), 11); // all of them: there is a current node
     // At the node, not somewhere else on the screen.
     const QRect rowOnScreen(w.Tree()->viewport()->mapToGlobal(row.topLeft()), row.size());
     QVERIFY2(rowOnScreen.adjusted(0, 0, 0, 1).contains(menuAt.topLeft()),
