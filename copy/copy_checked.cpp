@@ -134,7 +134,7 @@ private:
             foldersMade_.push_back(RecordedPlace(folder));
     }
 
-    std::string Key(const std::string& place) const { return ignoresLetterCase_ ? FoldedPath(place) : place; }
+    size_t Key(std::string_view place) const { return PlaceKey(place, ignoresLetterCase_); }
 
     // Once every file is done: what an earlier copy wrote and this one no longer does goes as options.mirror asks, but
     // not after a cancel; and the record takes what this copy wrote, even then.
@@ -150,11 +150,7 @@ private:
         const MirrorJob job{
             root, DestinationText(chosenFolder_), summary_.cancelled ? MirrorMode::Off : options_.mirror,
             ignoresLetterCase_, [this](const std::string& place) { return targets_.count(Key(place)) > 0; },
-            [this](const std::string& relativeFolder, FolderHandle folder, const std::string& name) {
-                CopyStep step{};
-                step.relativeFolder = relativeFolder;
-                return judge_.HoldsProjectFile(step, folder, name);
-            }};
+            ProjectFileLook()};
         MirrorOutcome mirrored = MirrorEarlierCopies(job, earlier.record, true);
         for (const PlannedCopy& file : mirrored.files)
             EmitRemoval(file);
@@ -163,7 +159,8 @@ private:
 
         // A file found up to date is the record's only where an earlier copy wrote it: a user's own file with the
         // source's size and time is not the copy's to remove later.
-        std::unordered_set<std::string> earlierPlaces;
+        std::unordered_set<size_t> earlierPlaces;
+        earlierPlaces.reserve(earlier.record.files.size());
         for (const RecordedFile& file : earlier.record.files)
             earlierPlaces.insert(Key(file.place));
         std::vector<RecordedFile> recorded;
@@ -176,6 +173,19 @@ private:
             NextCopyRecord(std::move(recorded), std::move(foldersMade_), mirrored.stays, ignoresLetterCase_);
         if (const int error = WriteCopyRecord(root, next); error != 0)
             summary_.recordProblems.push_back(recordPath + ": " + ErrorText(error));
+    }
+
+    // Only where the chosen folder and the project folder meet: anywhere else no file below the one is a file of the
+    // other, and asking would cost a look at every source of the project.
+    MirrorJob::ProjectFileLook ProjectFileLook()
+    {
+        if (!judge_.DestinationMeetsProject())
+            return {};
+        return [this](const std::string& relativeFolder, FolderHandle folder, const std::string& name) {
+            CopyStep step{};
+            step.relativeFolder = relativeFolder;
+            return judge_.HoldsProjectFile(step, folder, name);
+        };
     }
 
     void EmitRemoval(const PlannedCopy& file)
@@ -292,7 +302,7 @@ private:
         RecordedFile recorded;
         bool upToDate;
     };
-    std::unordered_set<std::string> targets_;
+    std::unordered_set<size_t> targets_;
     std::vector<RunFile> thisRun_;
     std::vector<std::string> foldersMade_;
 

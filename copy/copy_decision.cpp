@@ -203,6 +203,11 @@ std::optional<std::string> CopyJudge::RefusalToReplace(const CopyStep& step, Fol
     return std::nullopt;
 }
 
+bool CopyJudge::DestinationMeetsProject()
+{
+    return destinationHoldsProject_ || FolderHolds(projectReal_, RootReal());
+}
+
 bool CopyJudge::HoldsProjectFile(const CopyStep& step, FolderHandle folder, const std::string& name)
 {
     FileIdentity identity{};

@@ -64,6 +64,9 @@ public:
     // Whether name, in step's target folder, is a project file or a link on the way to one, which no copy may remove.
     bool HoldsProjectFile(const CopyStep& step, FolderHandle folder, const std::string& name);
 
+    // Whether the chosen folder holds the project folder or lies in it, by their real paths.
+    bool DestinationMeetsProject();
+
 private:
     std::string Resolve(const std::string& path);
     bool OpenedOutside(FileHandle file, const std::string& path);

@@ -30,8 +30,8 @@ std::vector<PlannedCopy> PlanCopy(const ComponentTree& tree, const std::string& 
         return plan;
     CopyJudge judge(tree, chosenFolder, options, CopyJudge::Mode::DryRun);
     const bool ignoresLetterCase = IgnoresLetterCase(chosenFolder);
-    const auto key = [&](const std::string& place) { return ignoresLetterCase ? FoldedPath(place) : place; };
-    std::unordered_set<std::string> targets; // for a mirror: the places this run has files for
+    const auto key = [&](std::string_view place) { return PlaceKey(place, ignoresLetterCase); };
+    std::unordered_set<size_t> targets; // for a mirror: the places this run has files for
     bool stopped = false;
     CopyProgress progress;
     if (options.progress)
@@ -62,11 +62,14 @@ std::vector<PlannedCopy> PlanCopy(const ComponentTree& tree, const std::string& 
         return plan;
     const MirrorJob job{root, DestinationText(chosenFolder), options.mirror, ignoresLetterCase,
                         [&](const std::string& place) { return targets.count(key(place)) > 0; },
-                        [&](const std::string& relativeFolder, FolderHandle folder, const std::string& name) {
-                            CopyStep step{};
-                            step.relativeFolder = relativeFolder;
-                            return judge.HoldsProjectFile(step, folder, name);
-                        }};
+                        judge.DestinationMeetsProject()
+                            ? MirrorJob::ProjectFileLook(
+                                  [&](const std::string& relativeFolder, FolderHandle folder, const std::string& name) {
+                                      CopyStep step{};
+                                      step.relativeFolder = relativeFolder;
+                                      return judge.HoldsProjectFile(step, folder, name);
+                                  })
+                            : MirrorJob::ProjectFileLook()};
     for (PlannedCopy& file : MirrorEarlierCopies(job, ReadCopyRecord(root).record, false).files)
         plan.push_back(std::move(file));
     return plan;

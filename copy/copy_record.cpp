@@ -1,6 +1,10 @@
 #include "copy/copy_record.h"
 
+#include "reader/ascii_text.h"
+
+#include <algorithm>
 #include <charconv>
+#include <functional>
 
 namespace tarnwick {
 
@@ -95,6 +99,7 @@ bool ParseLine(std::string_view line, CopyRecord& record)
 ReadRecord ParseCopyRecord(std::string_view text)
 {
     ReadRecord read;
+    read.record.files.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')));
     size_t lineNumber = 0;
     while (!text.empty()) {
         const size_t end = text.find('\n');
@@ -134,6 +139,13 @@ std::string CopyRecordText(const CopyRecord& record)
     for (const std::string& folder : record.folders)
         text += "folder " + Escaped(folder) + '\n';
     return text;
+}
+
+size_t PlaceKey(std::string_view place, bool ignoresLetterCase)
+{
+    if (!ignoresLetterCase)
+        return std::hash<std::string_view>{}(place);
+    return std::hash<std::string>{}(UpperCase(place));
 }
 
 std::string RecordedPlace(std::string_view place)

@@ -43,6 +43,10 @@ ReadRecord ReadCopyRecord(const DestinationRoot& root);
 // Replaces it whole or not at all. 0 or the system's code.
 int WriteCopyRecord(const DestinationRoot& root, const CopyRecord& record);
 
+// A place's hash, letter case folded where the destination ignores it: a run's tens of thousands of places are
+// compared by these, and two places that share one are taken to be one, which at worst leaves a file where it is.
+size_t PlaceKey(std::string_view place, bool ignoresLetterCase);
+
 // A place as the record keeps it: '/' between levels whatever the system's separator.
 std::string RecordedPlace(std::string_view place);
 

@@ -193,16 +193,17 @@ MirrorOutcome MirrorEarlierCopies(const MirrorJob& job, const CopyRecord& earlie
 CopyRecord NextCopyRecord(std::vector<RecordedFile> thisRun, std::vector<std::string> foldersMade,
                           const CopyRecord& stays, bool ignoresLetterCase)
 {
-    const auto key = [&](const std::string& place) { return ignoresLetterCase ? FoldedPath(place) : place; };
+    const auto key = [&](std::string_view place) { return PlaceKey(place, ignoresLetterCase); };
     CopyRecord next;
     next.files = std::move(thisRun);
-    std::unordered_set<std::string> recorded;
+    std::unordered_set<size_t> recorded;
+    recorded.reserve(next.files.size() + stays.files.size());
     for (const RecordedFile& file : next.files)
         recorded.insert(key(file.place));
     for (const RecordedFile& file : stays.files)
         if (recorded.insert(key(file.place)).second)
             next.files.push_back(file);
-    std::unordered_set<std::string> folders;
+    std::unordered_set<size_t> folders;
     for (std::string& folder : foldersMade)
         if (folders.insert(key(folder)).second)
             next.folders.push_back(std::move(folder));

@@ -27,8 +27,11 @@ struct MirrorJob {
     bool ignoresLetterCase = false;
     // Whether this run writes, or would write, a file at a recorded place.
     std::function<bool(const std::string& place)> stillTarget;
-    // Whether name in the folder at relativeFolder is a file of the open project, which nothing removes.
-    std::function<bool(const std::string& relativeFolder, FolderHandle folder, const std::string& name)> isProjectFile;
+    // Whether name in the folder at relativeFolder is a file of the open project, which nothing removes; none where no
+    // file of the chosen folder can be one.
+    using ProjectFileLook =
+        std::function<bool(const std::string& relativeFolder, FolderHandle folder, const std::string& name)>;
+    ProjectFileLook isProjectFile;
 };
 
 struct MirrorOutcome {

@@ -253,6 +253,25 @@ TEST_F(MirrorTest, ARecordNamingAPlaceOutsideRemovesNothingThere)
     EXPECT_TRUE(fs::exists(test::LongPath(folder.text() + "victim")));
 }
 
+// A record in the project folder itself, chosen as DEST, naming a source that is no longer checked: the source stays.
+TEST_F(MirrorTest, ASourceOfTheProjectIsNeverRemoved)
+{
+    dest = folder.text() + "proj";
+    FileStatus info{};
+    ASSERT_EQ(StatusOf(dest + "/Core/x.c", info), 0);
+    {
+        std::ofstream record(test::LongPath(dest + "/" + kCopyRecordName), std::ios::binary);
+        record << kCopyRecordHeader << "\nfile " << FileSize(info) << " " << ModifiedNanoseconds(info) << " Core/x.c\n";
+    }
+    Click("Core");
+    const std::vector<PlannedCopy> planned = Removals(MirrorMode::Delete);
+    ASSERT_EQ(planned.size(), 1u);
+    EXPECT_EQ(planned[0].action, PlannedAction::Refused);
+    EXPECT_EQ(planned[0].reason, "the target is a source file of the open project");
+    Copy(MirrorMode::Delete);
+    EXPECT_EQ(test::ReadText(test::LongPath(dest + "/Core/x.c")), "x");
+}
+
 TEST_F(MirrorTest, ADamagedRecordIsToldAndItsValidPartServes)
 {
     const std::string path = dest + "/" + kCopyRecordName;
