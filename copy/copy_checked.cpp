@@ -171,7 +171,7 @@ private:
             return;
         const CopyRecord next =
             NextCopyRecord(std::move(recorded), std::move(foldersMade_), mirrored.stays, ignoresLetterCase_);
-        if (const int error = WriteCopyRecord(root, next); error != 0)
+        if (const int error = WriteCopyRecord(root, next, earlier.text); error != 0)
             summary_.recordProblems.push_back(recordPath + ": " + ErrorText(error));
     }
 

@@ -11,10 +11,8 @@ namespace tarnwick {
 namespace {
 
 // A name may hold any byte but the separator: the ones that would end or spoil a line are written as %XX.
-std::string Escaped(std::string_view place)
+void AppendEscaped(std::string& out, std::string_view place)
 {
-    std::string out;
-    out.reserve(place.size());
     for (const char ch : place) {
         if (ch == '%' || ch == '\n' || ch == '\r' || ch == '\0') {
             constexpr char kHex[] = "0123456789ABCDEF";
@@ -26,7 +24,6 @@ std::string Escaped(std::string_view place)
             out += ch;
         }
     }
-    return out;
 }
 
 int HexValue(char ch)
@@ -42,6 +39,10 @@ int HexValue(char ch)
 
 bool Unescaped(std::string_view text, std::string& place)
 {
+    if (text.find('%') == std::string_view::npos) {
+        place.assign(text);
+        return !place.empty();
+    }
     place.clear();
     for (size_t at = 0; at < text.size(); ++at) {
         if (text[at] != '%') {
@@ -133,11 +134,31 @@ ReadRecord ParseCopyRecord(std::string_view text)
 std::string CopyRecordText(const CopyRecord& record)
 {
     std::string text = std::string(kCopyRecordHeader) + '\n';
+    size_t length = text.size();
     for (const RecordedFile& file : record.files)
-        text += "file " + std::to_string(file.size) + ' ' + std::to_string(file.modified) + ' ' + Escaped(file.place) +
-                '\n';
+        length += file.place.size() + 48;
     for (const std::string& folder : record.folders)
-        text += "folder " + Escaped(folder) + '\n';
+        length += folder.size() + 8;
+    text.reserve(length);
+    char number[24];
+    const auto appendNumber = [&](auto value) {
+        const auto [end, error] = std::to_chars(number, number + sizeof number, value);
+        text.append(number, end);
+    };
+    for (const RecordedFile& file : record.files) {
+        text += "file ";
+        appendNumber(file.size);
+        text += ' ';
+        appendNumber(file.modified);
+        text += ' ';
+        AppendEscaped(text, file.place);
+        text += '\n';
+    }
+    for (const std::string& folder : record.folders) {
+        text += "folder ";
+        AppendEscaped(text, folder);
+        text += '\n';
+    }
     return text;
 }
 
@@ -192,11 +213,15 @@ ReadRecord ReadCopyRecord(const DestinationRoot& root)
     }
     ReadRecord read = ParseCopyRecord(text);
     read.found = true;
+    read.text = std::move(text);
     return read;
 }
 
-int WriteCopyRecord(const DestinationRoot& root, const CopyRecord& record)
+int WriteCopyRecord(const DestinationRoot& root, const CopyRecord& record, std::string_view unchangedFrom)
 {
+    const std::string text = CopyRecordText(record);
+    if (text == unchangedFrom)
+        return 0; // an update run that changed nothing leaves the record as it was
     const DestinationRoot::Folder folder = root.Open("", false);
     if (!folder.fd)
         return folder.error;
@@ -204,7 +229,6 @@ int WriteCopyRecord(const DestinationRoot& root, const CopyRecord& record)
     PendingFile pending(folder.fd.get(), 0666, error);
     if (error != 0)
         return error;
-    const std::string text = CopyRecordText(record);
     if (const int written = WriteToFile(pending.Fd(), text.data(), text.size()); written != 0)
         return written;
     return pending.Publish(kCopyRecordName, true);

@@ -32,6 +32,7 @@ struct ReadRecord {
     CopyRecord record;
     std::string warning; // why part of it, or all, was left unread; empty when all was read
     bool found = false;  // there is one
+    std::string text;    // as read
 };
 
 // Read as far as it is valid: a damaged line and all after it are left, with one warning.
@@ -40,8 +41,8 @@ std::string CopyRecordText(const CopyRecord& record);
 
 // The record in the chosen folder; an empty one where there is none.
 ReadRecord ReadCopyRecord(const DestinationRoot& root);
-// Replaces it whole or not at all. 0 or the system's code.
-int WriteCopyRecord(const DestinationRoot& root, const CopyRecord& record);
+// Replaces it whole or not at all, unless its text would be unchangedFrom. 0 or the system's code.
+int WriteCopyRecord(const DestinationRoot& root, const CopyRecord& record, std::string_view unchangedFrom = {});
 
 // A place's hash, letter case folded where the destination ignores it: a run's tens of thousands of places are
 // compared by these, and two places that share one are taken to be one, which at worst leaves a file where it is.
