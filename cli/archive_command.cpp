@@ -73,13 +73,7 @@ int RunArchive(const Command& command, std::ostream& out, std::ostream& err, con
         return 2;
     }
     OrderedOutput output(out, err, std::chrono::milliseconds(100));
-    const std::optional<ComponentTree> tree = [&] {
-        if (!command.dryRun)
-            return OpenSelected(command.project, clicks, output);
-        // As for copy: a dry run's standard output is the plan alone.
-        OrderedOutput openLog(err, err);
-        return OpenSelected(command.project, clicks, openLog);
-    }();
+    const std::optional<ComponentTree> tree = OpenSelectedFor(command.dryRun, command.project, clicks, output, err);
     if (!tree)
         return 2;
     CopyOptions options;

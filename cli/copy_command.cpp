@@ -80,14 +80,7 @@ int RunCopy(const Command& command, std::ostream& out, std::ostream& err, const 
     }
     // A copy's log is watched as it goes; a killed run still shows what it did.
     OrderedOutput output(out, err, std::chrono::milliseconds(100));
-    const std::optional<ComponentTree> tree = [&] {
-        if (!command.dryRun)
-            return OpenSelected(command.project, clicks, output);
-        // A dry run's standard output is read by scripts, a line a file: its "Parsing"
-        // log goes to standard error, as the tree's does.
-        OrderedOutput openLog(err, err);
-        return OpenSelected(command.project, clicks, openLog);
-    }();
+    const std::optional<ComponentTree> tree = OpenSelectedFor(command.dryRun, command.project, clicks, output, err);
     if (!tree)
         return 2;
     CopyOptions options;

@@ -24,4 +24,14 @@ std::optional<ComponentTree> OpenSelected(const std::string& projectPath, const 
     return tree;
 }
 
+std::optional<ComponentTree> OpenSelectedFor(bool dryRun, const std::string& projectPath,
+                                             const std::vector<Click>& clicks, OrderedOutput& output,
+                                             std::ostream& err)
+{
+    if (!dryRun)
+        return OpenSelected(projectPath, clicks, output);
+    OrderedOutput openLog(err, err);
+    return OpenSelected(projectPath, clicks, openLog);
+}
+
 } // namespace tarnwick

@@ -5,6 +5,7 @@
 #include "tree/component_tree.h"
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,5 +16,11 @@ namespace tarnwick {
 // opened or a click names no node.
 std::optional<ComponentTree> OpenSelected(const std::string& projectPath, const std::vector<Click>& clicks,
                                           OrderedOutput& output);
+
+// The same for a command that writes: its "Parsing" lines go to output, or with dryRun to err, as a dry run's standard
+// output is read by scripts, a line a file.
+std::optional<ComponentTree> OpenSelectedFor(bool dryRun, const std::string& projectPath,
+                                             const std::vector<Click>& clicks, OrderedOutput& output,
+                                             std::ostream& err);
 
 } // namespace tarnwick

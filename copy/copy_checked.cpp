@@ -8,6 +8,7 @@
 #include "reader/ascii_text.h"
 
 #include <algorithm>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <unordered_set>
@@ -47,6 +48,8 @@ public:
     // file starts and goes.
     CopySummary Run()
     {
+        // Read meanwhile, on a thread of its own: a large tree's record takes a tenth of a second.
+        earlier_ = std::async(std::launch::async, [this] { return ReadEarlierRecord(); });
         if (options_.progress)
             CountTotals();
         const unsigned threads = options_.parallelFiles != 0 ? options_.parallelFiles
@@ -136,14 +139,33 @@ private:
 
     size_t Key(std::string_view place) const { return PlaceKey(place, ignoresLetterCase_); }
 
+    struct EarlierRecord {
+        ReadRecord read;
+        std::unordered_set<size_t> places; // by Key
+    };
+
+    EarlierRecord ReadEarlierRecord() const
+    {
+        EarlierRecord earlier;
+        const DestinationRoot root(chosenFolder_);
+        if (root.OpenError() != 0)
+            return earlier; // a copy makes the chosen folder, with no record in it
+        earlier.read = ReadCopyRecord(root);
+        earlier.places.reserve(earlier.read.record.files.size());
+        for (const RecordedFile& file : earlier.read.record.files)
+            earlier.places.insert(Key(file.place));
+        return earlier;
+    }
+
     // Once every file is done: what an earlier copy wrote and this one no longer does goes as options.mirror asks, but
     // not after a cancel; and the record takes what this copy wrote, even then.
     void MirrorAndRecord()
     {
+        EarlierRecord earlierRecord = earlier_.get();
+        ReadRecord& earlier = earlierRecord.read;
         const DestinationRoot root(chosenFolder_);
         if (root.OpenError() != 0)
             return;
-        const ReadRecord earlier = ReadCopyRecord(root);
         const std::string recordPath = DestinationText(chosenFolder_) + kCopyRecordName;
         if (!earlier.warning.empty())
             summary_.recordProblems.push_back(recordPath + ": " + earlier.warning);
@@ -151,7 +173,7 @@ private:
             root, DestinationText(chosenFolder_), summary_.cancelled ? MirrorMode::Off : options_.mirror,
             ignoresLetterCase_, [this](const std::string& place) { return targets_.count(Key(place)) > 0; },
             ProjectFileLook()};
-        MirrorOutcome mirrored = MirrorEarlierCopies(job, earlier.record, true);
+        MirrorOutcome mirrored = MirrorEarlierCopies(job, std::move(earlier.record), true);
         for (const PlannedCopy& file : mirrored.files)
             EmitRemoval(file);
         for (const std::string& folder : mirrored.foldersRemoved)
@@ -159,18 +181,15 @@ private:
 
         // A file found up to date is the record's only where an earlier copy wrote it: a user's own file with the
         // source's size and time is not the copy's to remove later.
-        std::unordered_set<size_t> earlierPlaces;
-        earlierPlaces.reserve(earlier.record.files.size());
-        for (const RecordedFile& file : earlier.record.files)
-            earlierPlaces.insert(Key(file.place));
         std::vector<RecordedFile> recorded;
+        recorded.reserve(thisRun_.size());
         for (RunFile& file : thisRun_)
-            if (!file.upToDate || earlierPlaces.count(Key(file.recorded.place)) > 0)
+            if (!file.upToDate || earlierRecord.places.count(Key(file.recorded.place)) > 0)
                 recorded.push_back(std::move(file.recorded));
         if (recorded.empty() && foldersMade_.empty() && !earlier.found)
             return;
         const CopyRecord next =
-            NextCopyRecord(std::move(recorded), std::move(foldersMade_), mirrored.stays, ignoresLetterCase_);
+            NextCopyRecord(std::move(recorded), std::move(foldersMade_), std::move(mirrored.stays), ignoresLetterCase_);
         if (const int error = WriteCopyRecord(root, next, earlier.text); error != 0)
             summary_.recordProblems.push_back(recordPath + ": " + ErrorText(error));
     }
@@ -303,6 +322,7 @@ private:
         bool upToDate;
     };
     std::unordered_set<size_t> targets_;
+    std::future<EarlierRecord> earlier_;
     std::vector<RunFile> thisRun_;
     std::vector<std::string> foldersMade_;
 

@@ -26,17 +26,6 @@ void AppendEscaped(std::string& out, std::string_view place)
     }
 }
 
-int HexValue(char ch)
-{
-    if (ch >= '0' && ch <= '9')
-        return ch - '0';
-    if (ch >= 'A' && ch <= 'F')
-        return ch - 'A' + 10;
-    if (ch >= 'a' && ch <= 'f')
-        return ch - 'a' + 10;
-    return -1;
-}
-
 bool Unescaped(std::string_view text, std::string& place)
 {
     if (text.find('%') == std::string_view::npos) {
@@ -51,8 +40,8 @@ bool Unescaped(std::string_view text, std::string& place)
         }
         if (at + 2 >= text.size())
             return false;
-        const int high = HexValue(text[at + 1]);
-        const int low = HexValue(text[at + 2]);
+        const int high = HexDigitValue(text[at + 1]);
+        const int low = HexDigitValue(text[at + 2]);
         if (high < 0 || low < 0)
             return false;
         place += static_cast<char>(high * 16 + low);

@@ -52,8 +52,12 @@ class Mirror {
 public:
     Mirror(const MirrorJob& job, bool remove) : job_(job), remove_(remove) {}
 
-    MirrorOutcome Run(const CopyRecord& earlier)
+    MirrorOutcome Run(CopyRecord earlier)
     {
+        if (job_.mode == MirrorMode::Off) {
+            outcome_.stays = std::move(earlier);
+            return std::move(outcome_);
+        }
         const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
         OrderedBatchPool<const RecordedFile*, Judged> pool(
             {threads, kBatch, kWindow, std::chrono::milliseconds(50)},
@@ -67,17 +71,17 @@ public:
                          outcome_.stays.files.push_back(*file);
                  },
              .waiting = {}});
-        for (const RecordedFile& file : earlier.files) {
-            if (job_.mode == MirrorMode::Off || job_.stillTarget(file.place))
-                outcome_.stays.files.push_back(file);
+        for (RecordedFile& file : earlier.files) {
+            if (job_.stillTarget(file.place))
+                outcome_.stays.files.push_back(std::move(file));
             else
                 pool.Add(&file);
         }
         pool.WaitForAll();
-        if (remove_ && job_.mode != MirrorMode::Off)
-            RemoveEmptiedFolders(earlier.folders);
+        if (remove_)
+            RemoveEmptiedFolders(std::move(earlier.folders));
         else
-            outcome_.stays.folders = earlier.folders;
+            outcome_.stays.folders = std::move(earlier.folders);
         return std::move(outcome_);
     }
 
@@ -185,13 +189,13 @@ private:
 
 } // namespace
 
-MirrorOutcome MirrorEarlierCopies(const MirrorJob& job, const CopyRecord& earlier, bool remove)
+MirrorOutcome MirrorEarlierCopies(const MirrorJob& job, CopyRecord earlier, bool remove)
 {
-    return Mirror(job, remove).Run(earlier);
+    return Mirror(job, remove).Run(std::move(earlier));
 }
 
-CopyRecord NextCopyRecord(std::vector<RecordedFile> thisRun, std::vector<std::string> foldersMade,
-                          const CopyRecord& stays, bool ignoresLetterCase)
+CopyRecord NextCopyRecord(std::vector<RecordedFile> thisRun, std::vector<std::string> foldersMade, CopyRecord stays,
+                          bool ignoresLetterCase)
 {
     const auto key = [&](std::string_view place) { return PlaceKey(place, ignoresLetterCase); };
     CopyRecord next;
@@ -200,16 +204,16 @@ CopyRecord NextCopyRecord(std::vector<RecordedFile> thisRun, std::vector<std::st
     recorded.reserve(next.files.size() + stays.files.size());
     for (const RecordedFile& file : next.files)
         recorded.insert(key(file.place));
-    for (const RecordedFile& file : stays.files)
+    for (RecordedFile& file : stays.files)
         if (recorded.insert(key(file.place)).second)
-            next.files.push_back(file);
+            next.files.push_back(std::move(file));
     std::unordered_set<size_t> folders;
     for (std::string& folder : foldersMade)
         if (folders.insert(key(folder)).second)
             next.folders.push_back(std::move(folder));
-    for (const std::string& folder : stays.folders)
+    for (std::string& folder : stays.folders)
         if (folders.insert(key(folder)).second)
-            next.folders.push_back(folder);
+            next.folders.push_back(std::move(folder));
     return next;
 }
 

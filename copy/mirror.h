@@ -45,11 +45,11 @@ struct MirrorOutcome {
 
 // Judges each recorded file left behind; with remove, removes each as judged, then the folders a copy made that are now
 // empty. With MirrorMode::Off it only passes the earlier record on.
-MirrorOutcome MirrorEarlierCopies(const MirrorJob& job, const CopyRecord& earlier, bool remove);
+MirrorOutcome MirrorEarlierCopies(const MirrorJob& job, CopyRecord earlier, bool remove);
 
 // The record a copy leaves: this run's files, then what stays of the earlier ones that this run did not record again;
 // its folders and the earlier ones that stay.
-CopyRecord NextCopyRecord(std::vector<RecordedFile> thisRun, std::vector<std::string> foldersMade,
-                          const CopyRecord& stays, bool ignoresLetterCase);
+CopyRecord NextCopyRecord(std::vector<RecordedFile> thisRun, std::vector<std::string> foldersMade, CopyRecord stays,
+                          bool ignoresLetterCase);
 
 } // namespace tarnwick

@@ -11,6 +11,18 @@ namespace tarnwick {
 // Letter case in projects is ASCII's, whatever the locale: only a to z and A to Z differ in case.
 constexpr char UpperCaseLetter(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
 
+// The value of a hex digit, either case; -1 for any other byte.
+inline int HexDigitValue(char ch)
+{
+    if (ch >= '0' && ch <= '9')
+        return ch - '0';
+    if (ch >= 'a' && ch <= 'f')
+        return ch - 'a' + 10;
+    if (ch >= 'A' && ch <= 'F')
+        return ch - 'A' + 10;
+    return -1;
+}
+
 inline std::string UpperCase(std::string_view text)
 {
     std::string result(text);

@@ -1,5 +1,7 @@
 #include "tree/node_paths.h"
 
+#include "reader/ascii_text.h"
+
 #include <algorithm>
 
 namespace tarnwick {
@@ -9,17 +11,6 @@ namespace {
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 bool NeedsEscape(unsigned char byte) { return byte == '/' || byte == '%' || byte < 0x20 || byte >= 0x7F; }
-
-int HexValue(char ch)
-{
-    if (ch >= '0' && ch <= '9')
-        return ch - '0';
-    if (ch >= 'a' && ch <= 'f')
-        return ch - 'a' + 10;
-    if (ch >= 'A' && ch <= 'F')
-        return ch - 'A' + 10;
-    return -1;
-}
 
 void AppendEscaped(std::string& out, std::string_view text, bool startsLine)
 {
@@ -43,8 +34,8 @@ void Unescape(std::string_view text, std::string& result)
         return;
     }
     for (size_t i = 0; i < text.size(); ++i) {
-        const int high = text[i] == '%' && i + 2 < text.size() ? HexValue(text[i + 1]) : -1;
-        const int low = high >= 0 ? HexValue(text[i + 2]) : -1;
+        const int high = text[i] == '%' && i + 2 < text.size() ? HexDigitValue(text[i + 1]) : -1;
+        const int low = high >= 0 ? HexDigitValue(text[i + 2]) : -1;
         if (low >= 0) {
             result.push_back(static_cast<char>(high * 16 + low));
             i += 2;
