@@ -89,8 +89,8 @@ CopyOutcomeDialog::CopyOutcomeDialog(const std::string& chosenFolder, DryRunSumm
     }
     auto* destination = new QLabel(this);
     destination->setTextFormat(Qt::PlainText);
-    destination->setText(QStringLiteral("Copying the checked files to %1 would find:")
-                             .arg(FromCore(DestinationText(chosenFolder))));
+    destination->setText(
+        QStringLiteral("Copying the checked files to %1 would find:").arg(FromCore(DestinationText(chosenFolder))));
     destination->setWordWrap(true);
     destination->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(destination);
@@ -100,16 +100,15 @@ CopyOutcomeDialog::CopyOutcomeDialog(const std::string& chosenFolder, DryRunSumm
     layout->addWidget(bytes);
     // A target edited since the last copy is the user's work; Copy would put the old
     // text back unless told to keep it.
-    const auto newer = static_cast<size_t>(
-        std::count_if(preview.files.begin(), preview.files.end(), [](const PlannedCopy& file) {
+    const auto newer =
+        static_cast<size_t>(std::count_if(preview.files.begin(), preview.files.end(), [](const PlannedCopy& file) {
             return file.action == PlannedAction::Overwrite && file.reason == kTargetNewer && !file.targetMetBefore;
         }));
     if (newer > 0) {
-        keepNewer_ = new QCheckBox(
-            newer == 1 ? QStringLiteral("&Keep the 1 target that is newer than its source")
-                       : QStringLiteral("&Keep the %1 targets that are newer than their sources")
-                             .arg(QLocale().toString(static_cast<qulonglong>(newer))),
-            this);
+        keepNewer_ = new QCheckBox(newer == 1 ? QStringLiteral("&Keep the 1 target that is newer than its source")
+                                              : QStringLiteral("&Keep the %1 targets that are newer than their sources")
+                                                    .arg(QLocale().toString(static_cast<qulonglong>(newer))),
+                                   this);
         keepNewer_->setObjectName(QStringLiteral("keepNewer"));
         layout->addWidget(keepNewer_);
     }
@@ -187,16 +186,14 @@ bool CopyOutcomeDialog::RemoveLeftBehind() const
     return removeLeftBehind_ != nullptr && removeLeftBehind_->isChecked();
 }
 
-PreviewChoice ShowCopyPreview(Dialogs& dialogs, QWidget& parent, const std::string& chosenFolder,
-                              DryRunSummary preview)
+PreviewChoice ShowCopyPreview(Dialogs& dialogs, QWidget& parent, const std::string& chosenFolder, DryRunSummary preview)
 {
     CopyOutcomeDialog dialog(chosenFolder, std::move(preview), &parent);
     dialogs.ShowModal(dialog);
     return {dialog.result() == QDialog::Accepted, dialog.KeepNewerTargets(), dialog.RemoveLeftBehind()};
 }
 
-void ShowFilesNotCopied(Dialogs& dialogs, QWidget& parent, const QString& summary,
-                        std::vector<PlannedCopy> notCopied)
+void ShowFilesNotCopied(Dialogs& dialogs, QWidget& parent, const QString& summary, std::vector<PlannedCopy> notCopied)
 {
     CopyOutcomeDialog dialog(summary, std::move(notCopied), &parent);
     dialogs.ShowModal(dialog);

@@ -1,10 +1,10 @@
 #include "app/unit1.h"
 
+#include "app/background_copy.h"
+#include "app/background_dry_run.h"
 #include "app/background_run.h"
 #include "app/check_delegate.h"
 #include "app/copy_outcome_dialog.h"
-#include "app/background_dry_run.h"
-#include "app/background_copy.h"
 #include "app/core_text.h"
 #include "app/dialogs.h"
 #include "app/find_bar.h"
@@ -61,8 +61,7 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent)
     new TreeMenu(*ui_->TreeView1, {[this](const QModelIndex& index, bool checked) { SetBranchChecked(index, checked); },
                                    [this] { SaveSelection(); }, [this] { LoadSelection(); },
                                    [this] { PreviewCopyClick(); }, [this] { CopyToArchiveClick(); },
-                                   [this](bool forward) { GoToMissing(forward); },
-                                   [this] { UndoLoadSelection(); }});
+                                   [this](bool forward) { GoToMissing(forward); }, [this] { UndoLoadSelection(); }});
     connect(missingMarks_.get(), &MissingMarks::Finished, this, &TForm1::LogFilesFound);
 
     connect(checks, &CheckDelegate::CheckBoxClicked, this, &TForm1::TreeView1Click);
@@ -338,15 +337,15 @@ void TForm1::CopyInto(const std::string& chosen, bool keepNewerTargets, bool mir
         });
     };
     BackgroundCopy copy{*this,
-                    dialogs_,
-                    tree_,
-                    chosen,
-                    [this](const LogLines& lines) { ui_->Memo1->AppendLines(lines); },
-                    appendSummary,
-                    copyHookForTests_,
-                    keepNewerTargets,
-                    mirror ? MirrorMode::Trash : MirrorMode::Off,
-                    archive};
+                        dialogs_,
+                        tree_,
+                        chosen,
+                        [this](const LogLines& lines) { ui_->Memo1->AppendLines(lines); },
+                        appendSummary,
+                        copyHookForTests_,
+                        keepNewerTargets,
+                        mirror ? MirrorMode::Trash : MirrorMode::Off,
+                        archive};
     try {
         const CopyingNow copying(*this);
         copy.Run();

@@ -25,8 +25,7 @@ std::optional<ComponentTree> OpenSelected(const std::string& projectPath, const 
 }
 
 std::optional<ComponentTree> OpenSelectedFor(bool dryRun, const std::string& projectPath,
-                                             const std::vector<Click>& clicks, OrderedOutput& output,
-                                             std::ostream& err)
+                                             const std::vector<Click>& clicks, OrderedOutput& output, std::ostream& err)
 {
     if (!dryRun)
         return OpenSelected(projectPath, clicks, output);

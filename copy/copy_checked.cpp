@@ -2,7 +2,6 @@
 
 #include "copy/copy_decision.h"
 #include "copy/copy_record.h"
-#include "copy/project_sources.h"
 #include "copy/ordered_batch_pool.h"
 #include "platform/file_system.h"
 #include "reader/ascii_text.h"
@@ -26,9 +25,9 @@ constexpr auto kProgressInterval = std::chrono::milliseconds(50);
 // One file's outcome, and what the copy record is to keep of it.
 struct CopiedFile {
     PlannedCopy file;
-    bool written = false;     // recorded as written by this copy
-    bool upToDate = false;    // recorded where an earlier copy wrote it
-    uint64_t size = 0;        // the source's, which the target took
+    bool written = false;  // recorded as written by this copy
+    bool upToDate = false; // recorded where an earlier copy wrote it
+    uint64_t size = 0;     // the source's, which the target took
     int64_t modified = 0;
     std::vector<std::string> foldersMade;
 };
@@ -169,10 +168,12 @@ private:
         const std::string recordPath = DestinationText(chosenFolder_) + kCopyRecordName;
         if (!earlier.warning.empty())
             summary_.recordProblems.push_back(recordPath + ": " + earlier.warning);
-        const MirrorJob job{
-            root, DestinationText(chosenFolder_), summary_.cancelled ? MirrorMode::Off : options_.mirror,
-            ignoresLetterCase_, [this](const std::string& place) { return targets_.count(Key(place)) > 0; },
-            ProjectFileLook()};
+        const MirrorJob job{root,
+                            DestinationText(chosenFolder_),
+                            summary_.cancelled ? MirrorMode::Off : options_.mirror,
+                            ignoresLetterCase_,
+                            [this](const std::string& place) { return targets_.count(Key(place)) > 0; },
+                            ProjectFileLook()};
         MirrorOutcome mirrored = MirrorEarlierCopies(job, std::move(earlier.record), true);
         for (const PlannedCopy& file : mirrored.files)
             EmitRemoval(file);

@@ -77,7 +77,8 @@ std::optional<SourceVerdict> VerdictOnSource(const CopyStep& step, const FoundSo
     if (kWindowsNaming)
         for (const std::string_view text : {std::string_view(step.relativeFolder), std::string_view(step.fileName)})
             if (const std::string_view device = DeviceNameIn(text); !device.empty())
-                return SourceVerdict{PlannedAction::Refused, std::string(device) + " is a name Windows keeps for a device"};
+                return SourceVerdict{PlannedAction::Refused,
+                                     std::string(device) + " is a name Windows keeps for a device"};
     return VerdictOnFoundSource(found);
 }
 
@@ -111,7 +112,8 @@ CopyJudge::CopyJudge(const ComponentTree& tree, const std::string& chosenFolder,
     // is resolved as if they were there, by the copy before and after it makes them and by its dry run alike.
     std::error_code ec;
     for (fs::path folder = FileSystemPath(chosenFolder);
-         mode != Mode::Archive && !folder.empty() && !fs::exists(fs::symlink_status(folder, ec)) && folder.has_relative_path();
+         mode != Mode::Archive && !folder.empty() && !fs::exists(fs::symlink_status(folder, ec)) &&
+         folder.has_relative_path();
          folder = folder.parent_path())
         resolver_.AssumeFolder(PathText(folder));
 }
@@ -203,10 +205,7 @@ std::optional<std::string> CopyJudge::RefusalToReplace(const CopyStep& step, Fol
     return std::nullopt;
 }
 
-bool CopyJudge::DestinationMeetsProject()
-{
-    return destinationHoldsProject_ || FolderHolds(projectReal_, RootReal());
-}
+bool CopyJudge::DestinationMeetsProject() { return destinationHoldsProject_ || FolderHolds(projectReal_, RootReal()); }
 
 bool CopyJudge::HoldsProjectFile(const CopyStep& step, FolderHandle folder, const std::string& name)
 {
@@ -304,7 +303,8 @@ CopyDecision CopyJudge::Judge(const CopyStep& walked)
     if (mode_ != Mode::Archive) {
         DestinationRoot::Folder folder = Root(false).Open(step.relativeFolder, false);
         if (folder.throughLink)
-            return Settled(decision, PlannedAction::Refused, "a symbolic link stands on the way into the chosen folder");
+            return Settled(decision, PlannedAction::Refused,
+                           "a symbolic link stands on the way into the chosen folder");
         if (!folder.fd && !IsNotFound(folder.error))
             return FailedAtTarget(decision, folder.error);
         decision.folder = std::move(folder.fd);

@@ -3,10 +3,10 @@
 #include "copy/copy_checked.h"
 #include "copy/copy_plan.h"
 #include "copy/copy_steps.h"
-#include "platform/file_system.h"
 #include "copy/project_sources.h"
-#include "reader/paths.h"
+#include "platform/file_system.h"
 #include "platform/letter_case_resolver.h"
+#include "reader/paths.h"
 
 #include <atomic>
 #include <mutex>
@@ -20,12 +20,12 @@ namespace tarnwick {
 
 // What a copy does with one checked node's file, decided before anything is written.
 struct CopyDecision {
-    PlannedCopy file;              // what it comes to, where it goes, and why
-    std::optional<CopyStep> found; // where it goes, when found in other letter case
-    FileStatus source{};           // the source's status, once found
-    UniqueFolder folder;           // for a copy: the target folder, made if it was missing
-    UniqueFile input;              // for a copy: the source, opened, and checked as opened
-    bool replace = false;          // something has the target's name already
+    PlannedCopy file;                     // what it comes to, where it goes, and why
+    std::optional<CopyStep> found;        // where it goes, when found in other letter case
+    FileStatus source{};                  // the source's status, once found
+    UniqueFolder folder;                  // for a copy: the target folder, made if it was missing
+    UniqueFile input;                     // for a copy: the source, opened, and checked as opened
+    bool replace = false;                 // something has the target's name already
     std::vector<std::string> foldersMade; // for a copy: the levels of the target's way made for this file
 
     // Where the file goes: as walked, or as found on disk.
@@ -50,8 +50,8 @@ std::optional<SourceVerdict> VerdictOnOpening(const std::string& source);
 // Decides what copying each checked node below the chosen folder does: the one place that knows the order of the
 // checks, for the copy and its dry run alike. A dry run opens nothing for writing and makes no folder; it reads the
 // source to know it can, and remembers what the run would have written, so that a target met again is judged against
-// that. An archive judges the source alone, as a copy does, and hands it back opened; chosenFolder is then the archive's
-// path, which no target is looked for below. Judge may be called from several threads at once.
+// that. An archive judges the source alone, as a copy does, and hands it back opened; chosenFolder is then the
+// archive's path, which no target is looked for below. Judge may be called from several threads at once.
 class CopyJudge {
 public:
     enum class Mode { DryRun, Copy, Archive };

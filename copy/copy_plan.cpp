@@ -3,7 +3,6 @@
 #include "copy/copy_decision.h"
 #include "copy/copy_record.h"
 #include "copy/mirror.h"
-#include "copy/project_sources.h"
 #include "platform/file_system.h"
 
 #include <filesystem>
@@ -16,8 +15,8 @@ namespace fs = std::filesystem;
 
 const char* ActionName(PlannedAction action)
 {
-    constexpr const char* kNames[] = {"new", "overwrite", "same", "missing", "refused", "outside", "failed", "kept",
-                                       "remove", "remove"};
+    constexpr const char* kNames[] = {"new",     "overwrite", "same", "missing", "refused",
+                                      "outside", "failed",    "kept", "remove",  "remove"};
     static_assert(std::size(kNames) == kPlannedActions, "every outcome has its name");
     return kNames[static_cast<size_t>(action)];
 }
@@ -60,7 +59,10 @@ std::vector<PlannedCopy> PlanCopy(const ComponentTree& tree, const std::string& 
     const DestinationRoot root(chosenFolder);
     if (root.OpenError() != 0)
         return plan;
-    const MirrorJob job{root, DestinationText(chosenFolder), options.mirror, ignoresLetterCase,
+    const MirrorJob job{root,
+                        DestinationText(chosenFolder),
+                        options.mirror,
+                        ignoresLetterCase,
                         [&](const std::string& place) { return targets.count(key(place)) > 0; },
                         judge.DestinationMeetsProject()
                             ? MirrorJob::ProjectFileLook(

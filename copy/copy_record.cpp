@@ -50,7 +50,8 @@ bool Unescaped(std::string_view text, std::string& place)
     return !place.empty();
 }
 
-template <typename Number> bool TakeNumber(std::string_view& text, Number& value)
+template <typename Number>
+bool TakeNumber(std::string_view& text, Number& value)
 {
     const size_t space = text.find(' ');
     if (space == std::string_view::npos || space == 0)

@@ -1,7 +1,6 @@
 #include "copy/mirror.h"
 
 #include "copy/ordered_batch_pool.h"
-#include "copy/project_sources.h"
 
 #include <algorithm>
 #include <mutex>
@@ -131,8 +130,8 @@ private:
             return Row(file, PlannedAction::Refused, kProjectFile);
         if (job_.mode == MirrorMode::Trash && !FolderHasTrash(split, folder.fd.get()))
             return Keep(file, kNoTrashHere);
-        Judged judged = Row(file, job_.mode == MirrorMode::Trash ? PlannedAction::Remove : PlannedAction::Delete,
-                            kNoLongerChecked);
+        Judged judged =
+            Row(file, job_.mode == MirrorMode::Trash ? PlannedAction::Remove : PlannedAction::Delete, kNoLongerChecked);
         if (!remove_)
             return judged;
         const int error = job_.mode == MirrorMode::Trash ? MoveToTrashAt(folder.fd.get(), split.name)
@@ -156,7 +155,8 @@ private:
         return has;
     }
 
-    // Deepest first, so that a folder emptied of its folders goes too. Only where the chosen folder leads without a link.
+    // Deepest first, so that a folder emptied of its folders goes too. Only where the chosen folder leads without a
+    // link.
     void RemoveEmptiedFolders(std::vector<std::string> folders)
     {
         std::sort(folders.begin(), folders.end(), [](const std::string& a, const std::string& b) {

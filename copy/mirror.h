@@ -35,9 +35,9 @@ struct MirrorJob {
 };
 
 struct MirrorOutcome {
-    // Each recorded file left behind that is still there, in the record's order: Remove or Delete, Kept where it changed
-    // since, Refused where the record leads out of the chosen folder or onto a project file, Failed where it cannot be
-    // looked at, removed or trashed.
+    // Each recorded file left behind that is still there, in the record's order: Remove or Delete, Kept where it
+    // changed since, Refused where the record leads out of the chosen folder or onto a project file, Failed where it
+    // cannot be looked at, removed or trashed.
     std::vector<PlannedCopy> files;
     CopyRecord stays; // what of the earlier record is to be kept: the files left where they were, and their folders
     std::vector<std::string> foldersRemoved; // emptied, as targets

@@ -51,7 +51,8 @@ DestinationRoot::DestinationRoot(const std::string& chosenFolder)
         openError_ = errno;
 }
 
-DestinationRoot::Folder DestinationRoot::Open(std::string_view relative, bool create, std::vector<std::string>* made) const
+DestinationRoot::Folder DestinationRoot::Open(std::string_view relative, bool create,
+                                              std::vector<std::string>* made) const
 {
     Folder folder;
     if (!root_) {
@@ -82,7 +83,8 @@ DestinationRoot::Folder DestinationRoot::Open(std::string_view relative, bool cr
     return WalkLevels(relative, create, made);
 }
 
-DestinationRoot::Folder DestinationRoot::WalkLevels(std::string_view relative, bool create, std::vector<std::string>* made) const
+DestinationRoot::Folder DestinationRoot::WalkLevels(std::string_view relative, bool create,
+                                                    std::vector<std::string>* made) const
 {
     Folder folder;
     int parent = root_.get();

@@ -59,7 +59,8 @@ DestinationRoot::DestinationRoot(const std::string& chosenFolder)
     root_ = UniqueFolder(std::make_unique<OpenFolder>(OpenFolder{std::move(handle), std::move(real)}));
 }
 
-DestinationRoot::Folder DestinationRoot::Open(std::string_view relative, bool create, std::vector<std::string>* made) const
+DestinationRoot::Folder DestinationRoot::Open(std::string_view relative, bool create,
+                                              std::vector<std::string>* made) const
 {
     Folder folder;
     if (!root_) {
@@ -69,7 +70,8 @@ DestinationRoot::Folder DestinationRoot::Open(std::string_view relative, bool cr
     return WalkLevels(relative, create, made);
 }
 
-DestinationRoot::Folder DestinationRoot::WalkLevels(std::string_view relative, bool create, std::vector<std::string>* made) const
+DestinationRoot::Folder DestinationRoot::WalkLevels(std::string_view relative, bool create,
+                                                    std::vector<std::string>* made) const
 {
     // Each level is held until the next one is open, so none on the way can be swapped for a link between the look at
     // it and the step below it.

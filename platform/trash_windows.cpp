@@ -38,7 +38,7 @@ int MoveToTrashAt(FolderHandle folder, const std::string& name)
     std::wstring from = ShellPath(folder, name);
     if (from.size() >= MAX_PATH)
         return ERROR_FILENAME_EXCED_RANGE; // the shell's operations take no longer path
-    from.push_back(L'\0'); // the list of files ends with an empty one
+    from.push_back(L'\0');                 // the list of files ends with an empty one
     SHFILEOPSTRUCTW operation{};
     operation.wFunc = FO_DELETE;
     operation.pFrom = from.c_str();

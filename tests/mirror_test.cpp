@@ -279,7 +279,8 @@ TEST_F(MirrorTest, ADamagedRecordIsToldAndItsValidPartServes)
     const size_t third = text.find('\n', text.find('\n', text.find('\n') + 1) + 1);
     text.insert(third + 1, "garbage\n");
     std::ofstream(test::LongPath(path), std::ios::binary) << text;
-    EXPECT_EQ(CopyRecordProblem(dest), dest + "/" + kCopyRecordName + ": line 4 is damaged; it and the rest are ignored");
+    EXPECT_EQ(CopyRecordProblem(dest),
+              dest + "/" + kCopyRecordName + ": line 4 is damaged; it and the rest are ignored");
     Click("p.veb"); // nothing checked: only the files before the damage are known to be the copy's
     const CopySummary summary = Copy(MirrorMode::Delete);
     EXPECT_EQ(summary.counts.Of(PlannedAction::Delete), 2u);
@@ -297,7 +298,8 @@ TEST_F(MirrorTest, ACancelledCopyRemovesNothing)
     CopyOptions options;
     options.mirror = MirrorMode::Delete;
     options.stop = &stop;
-    const CopySummary summary = CopyCheckedFiles(tree, dest, [](std::string_view) {}, options);
+    const CopySummary summary = CopyCheckedFiles(
+        tree, dest, [](std::string_view) {}, options);
     EXPECT_TRUE(summary.cancelled);
     EXPECT_TRUE(InDest("Extra/e.c"));
     EXPECT_EQ(Removals(MirrorMode::Delete).size(), 3u) << "still recorded";
