@@ -60,8 +60,15 @@ ArchiveWriter::ArchiveWriter(ArchiveFormat format, FileHandle output, std::strin
         if (format == ArchiveFormat::Zip) {
             Check(archive_write_set_format_zip(archive_));
         } else {
+#if defined(_WIN32)
+            // libarchive's pax writer there takes names through the ANSI code page, and writes none beyond it; its GNU
+            // tar writer stores them as UTF-8.
+            Check(archive_write_set_format_gnutar(archive_));
+            Check(archive_write_set_options(archive_, "hdrcharset=UTF-8"));
+#else
             // pax only where ustar cannot say it (a long name, one beyond ASCII), as tar itself writes.
             Check(archive_write_set_format_pax_restricted(archive_));
+#endif
             Check(format == ArchiveFormat::TarGz ? archive_write_add_filter_gzip(archive_)
                                                  : archive_write_add_filter_xz(archive_));
         }
@@ -115,7 +122,12 @@ void ArchiveWriter::BeginFile(const std::string& name, uint64_t size, int64_t mo
         throw std::bad_alloc();
     // libarchive converts a name through the locale for a tar's pax header; so a UTF-8 name passes as it is.
     const Utf8TextOnThisThread utf8;
+#if defined(_WIN32)
+    // There, a name given as UTF-8 alone is lost (or worse) on its way through the ANSI code page; UTF-16 is not.
+    archive_entry_copy_pathname_w(entry.get(), WideText(name).c_str());
+#else
     archive_entry_set_pathname_utf8(entry.get(), name.c_str());
+#endif
     archive_entry_set_filetype(entry.get(), AE_IFREG);
     archive_entry_set_perm(entry.get(), 0644);
     archive_entry_set_size(entry.get(), static_cast<la_int64_t>(size));
