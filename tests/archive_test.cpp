@@ -418,7 +418,7 @@ TEST(ArchiveCliTest, ExitStatusTellsHowItWent)
         {"archive in a missing folder",
          {"archive", project, folder.text() + "none/out.zip", "--check", "Demo.veb"},
          2,
-         "tarnwick-cli: Cannot write " + folder.text() + "none/out.zip: No such file or directory\n",
+         "tarnwick-cli: Cannot write " + folder.text() + "none/out.zip: " + ErrorText(kErrorNotFound) + "\n",
          false},
         {"no FILE", {"archive", project}, 2,
          "tarnwick-cli: archive needs a PROJECT and a FILE (see tarnwick-cli --help)\n", false},

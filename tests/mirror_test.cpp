@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 
@@ -197,8 +198,11 @@ TEST_F(MirrorTest, AFileFoundUpToDateIsRecordedOnlyWhereACopyWroteIt)
     std::error_code ec;
     fs::create_directories(test::LongPath(other + "/Extra"), ec);
     fs::copy_file(test::LongPath(folder.text() + "proj/Extra/e.c"), test::LongPath(other + "/Extra/e.c"));
-    fs::last_write_time(test::LongPath(other + "/Extra/e.c"),
-                        fs::last_write_time(test::LongPath(folder.text() + "proj/Extra/e.c")));
+    // A whole second, which every clock and file system here keeps exactly.
+    const auto when = std::chrono::floor<std::chrono::seconds>(
+        fs::last_write_time(test::LongPath(folder.text() + "proj/Extra/e.c")));
+    fs::last_write_time(test::LongPath(folder.text() + "proj/Extra/e.c"), when);
+    fs::last_write_time(test::LongPath(other + "/Extra/e.c"), when);
     dest = other;
     Copy();
     Click("Extra");
@@ -279,7 +283,7 @@ TEST_F(MirrorTest, ADamagedRecordIsToldAndItsValidPartServes)
     const size_t third = text.find('\n', text.find('\n', text.find('\n') + 1) + 1);
     text.insert(third + 1, "garbage\n");
     std::ofstream(test::LongPath(path), std::ios::binary) << text;
-    EXPECT_EQ(CopyRecordProblem(dest),
+    EXPECT_EQ(test::Slashes(CopyRecordProblem(dest)),
               dest + "/" + kCopyRecordName + ": line 4 is damaged; it and the rest are ignored");
     Click("p.veb"); // nothing checked: only the files before the damage are known to be the copy's
     const CopySummary summary = Copy(MirrorMode::Delete);
