@@ -181,7 +181,8 @@ check_installed() { # SCOPE
     run "$programs/tarnwick-cli.exe" copy "$(winepath -w "$place/Board/Board.veb")" "$(winepath -w "$place/out")" \
       --check Board.veb/Uart > "$work/copy.log" 2>&1 || { cat "$work/copy.log" >&2; fail "$scope scope: installed tarnwick-cli copy failed"; }
     copied=$(cd "$place/out" 2> /dev/null && find . -type f | sed 's|^\./||' | LC_ALL=C sort) || true
-    [ "$copied" = "$(printf '%s\n' Board.veb Drivers/Uart.cif Drivers/Uart/inc/uart.h Drivers/Uart/uart.c)" ] ||
+    # With the record of what the copy wrote, which a later copy's mirror reads.
+    [ "$copied" = "$(printf '%s\n' .tarnwick-copied Board.veb Drivers/Uart.cif Drivers/Uart/inc/uart.h Drivers/Uart/uart.c)" ] ||
       fail "$scope scope: the copy made: $(tr '\n' ' ' <<< "$copied")"
     for file in Board.veb Drivers/Uart.cif Drivers/Uart/uart.c Drivers/Uart/inc/uart.h; do
       cmp -s "$place/Board/$file" "$place/out/$file" || fail "$scope scope: $file was not copied as it is"
