@@ -39,12 +39,11 @@ struct EntryDeleter {
 
 // libarchive's way out: through the file the writer was given, never by a name.
 struct ArchiveOutput {
-    static la_ssize_t Write(archive* handle, void* self, const void* buffer, size_t length)
+    // A failed write is noted and told at the next step, not to libarchive: once it has failed, libarchive frees its
+    // compressor without ending it, and leaks it.
+    static la_ssize_t Write(archive*, void* self, const void* buffer, size_t length)
     {
-        if (const int error = static_cast<ArchiveWriter*>(self)->Output(buffer, length); error != 0) {
-            archive_set_error(handle, EIO, "%s", ErrorText(error).c_str());
-            return -1;
-        }
+        static_cast<ArchiveWriter*>(self)->Output(buffer, length);
         return static_cast<la_ssize_t>(length);
     }
 };
@@ -78,7 +77,7 @@ ArchiveWriter::ArchiveWriter(ArchiveFormat format, FileHandle output, std::strin
         Check(archive_write_set_bytes_in_last_block(archive_, 1));
         Check(archive_write_open(archive_, this, nullptr, &ArchiveOutput::Write, nullptr));
     } catch (...) {
-        archive_write_fail(archive_);
+        abandoned_ = true;
         archive_write_free(archive_);
         throw;
     }
@@ -86,32 +85,33 @@ ArchiveWriter::ArchiveWriter(ArchiveFormat format, FileHandle output, std::strin
 
 ArchiveWriter::~ArchiveWriter()
 {
-    // An archive not finished is abandoned: nothing more goes out.
+    // An archive not finished is abandoned: libarchive closes it, so that it ends its compressor, but nothing more goes
+    // out.
     if (!finished_)
-        archive_write_fail(archive_);
+        abandoned_ = true;
     archive_write_free(archive_);
 }
 
 int ArchiveWriter::Output(const void* buffer, size_t length)
 {
-    const int error = WriteToFile(output_, buffer, length);
-    if (error != 0)
-        writeError_ = error;
-    return error;
+    if (abandoned_ || writeError_ != 0)
+        return writeError_;
+    writeError_ = WriteToFile(output_, buffer, length);
+    return writeError_;
 }
 
 void ArchiveWriter::Fail()
 {
     const char* text = archive_error_string(archive_);
     const std::string reason = writeError_ != 0 ? ErrorText(writeError_) : text != nullptr ? text : "unknown error";
-    archive_write_fail(archive_);
+    abandoned_ = true;
     throw Error("Cannot write " + archiveName_ + ": " + reason);
 }
 
 // A warning (a name that has no form in the locale's code page, where UTF-8 carries it anyway) is no failure.
 void ArchiveWriter::Check(int status)
 {
-    if (status < ARCHIVE_WARN)
+    if (status < ARCHIVE_WARN || writeError_ != 0)
         Fail();
 }
 
@@ -142,7 +142,7 @@ void ArchiveWriter::Write(const void* data, size_t size)
     const char* next = static_cast<const char*>(data);
     while (size > 0) {
         const la_ssize_t wrote = archive_write_data(archive_, next, size);
-        if (wrote <= 0)
+        if (wrote <= 0 || writeError_ != 0)
             Fail();
         next += wrote;
         size -= static_cast<size_t>(wrote);

@@ -42,6 +42,7 @@ private:
     std::string archiveName_;
     int writeError_ = 0; // the system's code of the last failed write to output_
     bool finished_ = false;
+    bool abandoned_ = false; // what libarchive still writes goes nowhere
 };
 
 } // namespace tarnwick
