@@ -7,6 +7,7 @@
 // and copying onto the project folder loses nothing.
 
 #include "copy/copy_checked.h"
+#include "copy/copy_record.h"
 #include "reader/error.h"
 #include "tree/check_propagation.h"
 #include "tree/tree_builder.h"
@@ -147,7 +148,9 @@ void CopyAndCheck(const ComponentTree& tree, const fs::path& work, const fs::pat
     for (auto it = fs::recursive_directory_iterator(scratchRoot, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec)) {
         const fs::path& path = it->path();
-        Require(!checkTemporaries || path.filename().string().find(".tarnwick-") == std::string::npos,
+        // The record of what a copy wrote shares the temporaries' prefix, and belongs there.
+        Require(!checkTemporaries || path.filename().string().find(".tarnwick-") == std::string::npos ||
+                    path.filename() == kCopyRecordName,
                 "a stray temporary file");
         if (!ownFolder || it->is_directory())
             continue;
